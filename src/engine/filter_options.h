@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The states of the window's option controls as the filter reads them. The
+// edit boxes' texts are bytes, taken as the boxes hold them.
+struct FilterOptions {
+    // Statement boxes.
+    bool InsertChk = false;
+    bool UpdateChk = false;
+    bool SelectChk = false;
+    bool CreateChk = false;
+    bool DropChk = false;
+    bool ExecChk = false;
+    bool KillChk = false;
+    bool GrantChk = false;
+    bool RevokeChk = false;
+    bool SetChk = false;
+    bool DeleteChk = false;
+    // Connection events.
+    bool ActiveChk = false;
+    bool NewChk = false;
+    bool EndChk = false;
+    bool StartChk = false;
+
+    bool CommentsChk = false;
+    bool AllChk = false;
+    bool RevChk = false;
+    bool ScreenStopChk = true;
+
+    std::string IncludeText;
+    std::string ExcludeText;
+    std::string DateText;
+    std::int32_t StartLine = 0;
+};
+
+// Where a filter pass reads the options. Options change only while window
+// events run, so the pass reads them at its start and after every pause in
+// which it let events run.
+class FilterOptionsSource {
+public:
+    virtual ~FilterOptionsSource() = default;
+    virtual FilterOptions CurrentOptions() = 0;
+    // True while a node of the Users tree is selected.
+    virtual bool UsersNodeSelected() = 0;
+};

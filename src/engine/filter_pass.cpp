@@ -1,0 +1,238 @@
+#include "filter_pass.h"
+
+#include "io_error.h"
+#include "text.h"
+
+namespace {
+
+// How often, in lines, the pass offers the window a pause.
+constexpr std::int64_t kPauseEvery = 4096;
+constexpr std::int64_t kFoundStep = 100;
+
+} // namespace
+
+FilterPass::FilterPass(PassContext context, FilterOptionsSource &options, PassOutput &output)
+    : ctx_(std::move(context)), source_(options), output_(output), log_(*ctx_.Log)
+{
+}
+
+void FilterPass::Run()
+{
+    ctx_.Filtered.Clear(ctx_.Log);
+    if (ctx_.Selection && !ctx_.BuildUsers)
+        selection_ = UsersSelection(*ctx_.Selection);
+    ReadOptions();
+
+    const std::int64_t count = log_.Count();
+    std::int64_t line = 0;
+    bool stopped = false;
+    for (; line < count; ++line) {
+        if (HandleLine(line) == Step::Stop) {
+            stopped = true;
+            break;
+        }
+        Pause(line);
+    }
+    EndStep();
+    // The tree lists every user of the log, even when the display filled up.
+    if (stopped && ctx_.BuildUsers)
+        CollectRemainingUsers(line + 1);
+}
+
+void FilterPass::ReadOptions()
+{
+    options_ = source_.CurrentOptions();
+    userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
+}
+
+void FilterPass::Pause(std::int64_t line)
+{
+    if (line % kPauseEvery != kPauseEvery - 1)
+        return;
+    switch (output_.OfferPause()) {
+    case PassOutput::Pause::None:
+        break;
+    case PassOutput::Pause::EventsRan:
+        ReadOptions();
+        break;
+    case PassOutput::Pause::Cancel:
+        throw OperationCancelled();
+    }
+}
+
+void FilterPass::Prepare(std::int64_t line)
+{
+    line_.Line = line;
+    line_.LineText = text::Trim(log_[line]);
+    text::UpperCase(line_.LineText, upper_);
+    line_.UpperText = upper_;
+    if (ctx_.GridMode)
+        SplitRecord(line_.LineText, ctx_.Record);
+}
+
+FilterPass::Step FilterPass::HandleLine(std::int64_t line)
+{
+    Prepare(line);
+    const LineClass c = ClassifyLine(options_, ctx_.GridMode, line_, ctx_.Record, state_);
+    if (ctx_.BuildUsers)
+        AddUsersOf(c);
+
+    bool selected = PassesTextFilters(c, c.Selected);
+    if (!ctx_.GridMode)
+        selected = ApplyHeaderRule(c, selected);
+    selected = ApplyUserAndDateFilters(c, selected);
+
+    lastHandled_ = line_.LineText;
+    if (selected && Write(c) == Step::Stop)
+        return Step::Stop;
+    if (!c.IsComment)
+        state_.PendingComment = {};
+
+    if (foundCount_ > 0 && foundCount_ % kFoundStep == 0 && foundCount_ != lastFoundShown_) {
+        output_.ShowFoundCount(foundCount_);
+        lastFoundShown_ = foundCount_;
+    }
+    return Step::Next;
+}
+
+void FilterPass::AddUsersOf(const LineClass &c)
+{
+    if (ctx_.GridMode) {
+        if (ctx_.Record.RecordColsUpper[kDbUserCol].empty())
+            return;
+        BuildRecordUserKey(ctx_.Record, scratch_);
+        ctx_.Users.AddLineToUsers(scratch_);
+    } else if (c.FeedsUsers) {
+        ctx_.Users.AddLineToUsers(line_.UpperText);
+    }
+}
+
+// Include and exclude texts. A tab-delimited comment line that has a kind is
+// kept away by either.
+bool FilterPass::PassesTextFilters(const LineClass &c, bool selected)
+{
+    const bool commentWithKind = c.IsComment && c.KindMatched;
+    if (!options_.IncludeText.empty())
+        selected = selected && !commentWithKind && text::Contains(line_.UpperText, options_.IncludeText);
+    if (!options_.ExcludeText.empty())
+        selected = selected && !commentWithKind && !text::Contains(line_.UpperText, options_.ExcludeText);
+    return selected;
+}
+
+// Text form: while the user or date filter is on, a statement line takes the
+// verdict of the comment line before it, and only the first line after that
+// comment line can pass.
+bool FilterPass::ApplyHeaderRule(const LineClass &c, bool selected)
+{
+    if (c.IsComment) {
+        headerPassed_ = true;
+        return selected;
+    }
+    if (userFilterInForce_ || !options_.DateText.empty()) {
+        selected = selected && headerPassed_;
+        headerPassed_ = false;
+        return selected;
+    }
+    headerPassed_ = true;
+    return selected;
+}
+
+bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
+{
+    const std::string &date = options_.DateText;
+    if (ctx_.GridMode) {
+        if (userFilterInForce_ && !selection_.SelectedUser().empty())
+            selected = selected && selection_.MatchesRecord(ctx_.Record, scratch_);
+        if (!date.empty())
+            selected = selected && text::Contains(ctx_.Record.RecordColsUpper[kDateTimeCol], date);
+        return selected;
+    }
+    if (!c.IsComment)
+        return selected;
+
+    bool headerMatch = true;
+    if (userFilterInForce_) {
+        headerMatch = selection_.MatchesComment(line_.UpperText);
+        selected = selected && headerMatch;
+        headerPassed_ = headerMatch;
+    }
+    if (!date.empty()) {
+        // The date stands in the 22 characters after "-- ".
+        headerMatch = headerMatch && text::Contains(text::Copy(line_.UpperText, 4, 22), date);
+        selected = selected && headerMatch;
+        headerPassed_ = headerMatch;
+    }
+    return selected;
+}
+
+FilterPass::Step FilterPass::WriteTextLine(std::string_view line)
+{
+    if (output_.AddTextLine(line) > shownCount_) {
+        ++shownCount_;
+        return Step::Next;
+    }
+    return options_.ScreenStopChk ? Step::Stop : Step::Next;
+}
+
+FilterPass::Step FilterPass::Write(const LineClass &c)
+{
+    ++matchNumber_;
+    const CommentRef header = state_.PreviousComment;
+    if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
+        ctx_.Filtered.Add(header.Line);
+        if (WriteTextLine(header.Text) == Step::Stop)
+            return Step::Stop;
+        ++foundCount_;
+        ++matchNumber_;
+    }
+    if (options_.StartLine >= matchNumber_)
+        return Step::Next;
+
+    ctx_.Filtered.Add(line_.Line);
+    if (ctx_.GridMode) {
+        output_.SetGridRow(shownCount_ + 1, ctx_.Record);
+        // The grid is full once it holds 500 data rows besides its header.
+        if (shownCount_ + 2 > kMaxGridRows && options_.ScreenStopChk)
+            return Step::Stop;
+        ++shownCount_;
+    } else if (WriteTextLine(line_.LineText) == Step::Stop) {
+        return Step::Stop;
+    }
+    ++foundCount_;
+    // A comment line shown as a line of its own is no header for the next.
+    if (c.IsComment)
+        state_.PendingComment = {};
+    return Step::Next;
+}
+
+// A comment line left pending at the end is shown after the lines, outside
+// FilteredLines, and counted only when the box takes it.
+void FilterPass::EndStep()
+{
+    if (!options_.CommentsChk || state_.PendingComment.Empty())
+        return;
+    if (output_.AddTextLine(lastHandled_) > shownCount_) {
+        ++shownCount_;
+        ++foundCount_;
+    }
+}
+
+void FilterPass::CollectRemainingUsers(std::int64_t from)
+{
+    // The record is the window's and carries into the next pass: keep it as
+    // the stop left it.
+    const TraceRecord kept = ctx_.Record;
+    ClassifyState scratch;
+    const std::int64_t count = log_.Count();
+    try {
+        for (std::int64_t line = from; line < count; ++line) {
+            Prepare(line);
+            AddUsersOf(ClassifyLine(options_, ctx_.GridMode, line_, ctx_.Record, scratch));
+            Pause(line);
+        }
+    } catch (...) {
+        ctx_.Record = kept;
+        throw;
+    }
+    ctx_.Record = kept;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "filter_options.h"
+#include "filtered_lines.h"
+#include "line_classifier.h"
+#include "log_lines.h"
+#include "trace_record.h"
+#include "users_tree.h"
+
+// Where a pass writes what it finds: the window, or a test's recorder.
+class PassOutput {
+public:
+    virtual ~PassOutput() = default;
+    // Adds a line at the end of the text box and returns the box's line count
+    // afterwards; the count does not grow when the box refuses the line.
+    virtual std::int64_t AddTextLine(std::string_view line) = 0;
+    // Writes the record into grid row `row` (1-based below the header row),
+    // which becomes the grid's last row.
+    virtual void SetGridRow(std::int64_t row, const TraceRecord &record) = 0;
+    // Panel 1 while the pass runs: called when the found count reaches a
+    // multiple of 100.
+    virtual void ShowFoundCount(std::int64_t FoundCount) = 0;
+
+    enum class Pause { None, EventsRan, Cancel };
+    // Offered every few thousand lines; lets window events run when it is
+    // time. After EventsRan the pass reads the options again; Cancel gives
+    // the pass up with OperationCancelled.
+    virtual Pause OfferPause() = 0;
+};
+
+// Everything one pass reads and writes besides its options.
+struct PassContext {
+    std::shared_ptr<const LogLines> Log;
+    bool GridMode = false;
+    bool BuildUsers = false;
+    // The window's record: its columns carry over from pass to pass.
+    TraceRecord &Record;
+    UsersTree &Users;
+    // The tree's selection at the start of the pass, if any.
+    const TreeSelection *Selection = nullptr;
+    FilteredLines &Filtered;
+};
+
+// One filter pass over the log: each line is trimmed, split (tab-delimited
+// form), classified, offered to the Users tree, filtered by the include,
+// exclude, date and user filters, and written after the first StartLine
+// matches. Throws OperationCancelled when the output asks it to stop; the
+// counts then hold what was written so far.
+class FilterPass {
+public:
+    FilterPass(PassContext context, FilterOptionsSource &options, PassOutput &output);
+
+    void Run();
+
+    std::int64_t FoundCount() const { return foundCount_; }
+    std::int64_t ShownCount() const { return shownCount_; }
+
+private:
+    static constexpr std::int64_t kMaxGridRows = 500;
+
+    enum class Step { Next, Stop };
+
+    void ReadOptions();
+    void Prepare(std::int64_t line);
+    Step HandleLine(std::int64_t line);
+    bool PassesTextFilters(const LineClass &c, bool selected);
+    bool ApplyHeaderRule(const LineClass &c, bool selected);
+    bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
+    Step Write(const LineClass &c);
+    Step WriteTextLine(std::string_view line);
+    void EndStep();
+    void CollectRemainingUsers(std::int64_t from);
+    void AddUsersOf(const LineClass &c);
+    void Pause(std::int64_t line);
+
+    PassContext ctx_;
+    FilterOptionsSource &source_;
+    PassOutput &output_;
+    const LogLines &log_;
+
+    FilterOptions options_;
+    bool userFilterInForce_ = false;
+    UsersSelection selection_;
+
+    std::string upper_;
+    std::string scratch_;
+    LineView line_;
+    ClassifyState state_;
+    std::string_view lastHandled_;
+    bool headerPassed_ = true;
+
+    std::int64_t foundCount_ = 0;
+    std::int64_t shownCount_ = 0;
+    std::int64_t matchNumber_ = 0;
+    std::int64_t lastFoundShown_ = 0;
+};

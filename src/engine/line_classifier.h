@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "filter_options.h"
+#include "trace_record.h"
+
+// A comment line of the log remembered by a pass: its trimmed text and its
+// line number, so that it can be written later as a header.
+struct CommentRef {
+    std::string_view Text;
+    std::int64_t Line = -1;
+    bool Empty() const { return Line < 0; }
+};
+
+// What one pass carries from line to line for the headers.
+struct ClassifyState {
+    // The latest comment line not yet shown.
+    CommentRef PendingComment;
+    // What was pending when the current line came up: its possible header.
+    CommentRef PreviousComment;
+};
+
+struct LineClass {
+    bool KindMatched = false; // statement kind or event type whose box is checked
+    bool Selected = false;    // the verdict before the text, date and user filters
+    bool IsComment = false;   // the trimmed line begins with "-- "
+    bool FeedsUsers = false;  // a text-form comment line that names a connection
+};
+
+// The line under examination: trimmed, its upper-case copy and, in the
+// tab-delimited form, the record already split from it.
+struct LineView {
+    std::string_view LineText;
+    std::string_view UpperText;
+    std::int64_t Line = 0;
+};
+
+bool IsCommentLine(std::string_view LineText);
+
+// Classifies one line against the kind boxes: statement prefixes (from the
+// text, or the "Command" column in the tab-delimited form), event types (the
+// "Type" column) or event phrases (text-form comment lines), "Comments",
+// "All" and finally "Reverse logic?". Updates the pending comment.
+LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
+                       const TraceRecord &record, ClassifyState &state);

@@ -1,0 +1,86 @@
+#include "log_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io_error.h"
+
+const char *const kCannotOpenLogFile = "Cannot open log file";
+
+namespace {
+
+constexpr std::size_t kBlockSize = 8u << 20;
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+long SystemRead(int fd, char *buffer, std::size_t count)
+{
+    return static_cast<long>(::read(fd, buffer, count));
+}
+
+} // namespace
+
+std::uint64_t FileSizeOf(const std::string &path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress)
+{
+    return ReadLogFile(path, progress, FileCalls{SystemRead});
+}
+
+std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
+                                      const FileCalls &calls)
+{
+    if (path.empty())
+        throw IoError(kCannotOpenLogFile);
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw IoError(kCannotOpenLogFile);
+
+    try {
+        // One byte more than the size, so that a file that has not grown is
+        // read to its end without enlarging the buffer.
+        LogLines::Builder builder(static_cast<std::size_t>(st.st_size) + 1);
+        for (;;) {
+            const std::span<char> space = builder.FreeSpace();
+            const long got = calls.Read(file.Get(), space.data(), std::min(space.size(), kBlockSize));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw IoError(SystemErrorText(errno));
+            }
+            if (got == 0 || !builder.Commit(static_cast<std::size_t>(got)))
+                break;
+            if (progress && !progress(builder.Size()))
+                throw OperationCancelled();
+        }
+        return builder.Finish();
+    } catch (const std::bad_alloc &) {
+        throw IoError("Not enough memory to read the log file");
+    }
+}

@@ -1,0 +1,117 @@
+#include "users_tree.h"
+
+#include <optional>
+
+#include "text.h"
+
+namespace {
+
+constexpr std::string_view kUserMarker = "USER=";
+constexpr std::string_view kSpidMarker = "SPID=";
+constexpr std::size_t kUserWindow = 100;
+constexpr std::size_t kSpidWindow = 10;
+
+// The text after the first `marker` up to the first `end` within `window`
+// characters (the end character kept when `keepEnd`); none when either is
+// missing.
+std::optional<std::string_view> TakeAfter(std::string_view key, std::string_view marker, char end,
+                                          std::size_t window, bool keepEnd)
+{
+    const auto at = key.find(marker);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view run = key.substr(at + marker.size(), window);
+    const auto stop = run.find(end);
+    if (stop == std::string_view::npos)
+        return std::nullopt;
+    return run.substr(0, keepEnd ? stop + 1 : stop);
+}
+
+void AppendRecordLabel(const TraceRecord &record, std::string &out)
+{
+    const auto &cols = record.RecordColsUpper;
+    out += cols[kDbUserCol];
+    out += '(';
+    out += cols[kDomainCol];
+    out += '/';
+    out += cols[kLoginIdCol];
+    out += ')';
+}
+
+} // namespace
+
+void UsersTree::AddLineToUsers(std::string_view UserKey)
+{
+    const auto userText = TakeAfter(UserKey, kUserMarker, ')', kUserWindow, true);
+    if (!userText)
+        return;
+
+    auto user = userIndex_.find(*userText);
+    if (user == userIndex_.end()) {
+        user = userIndex_.emplace(std::string(*userText), users_.size()).first;
+        users_.push_back({std::string(*userText), {}});
+        idIndex_.emplace_back();
+    }
+    const std::size_t u = user->second;
+
+    const auto id = TakeAfter(UserKey, kSpidMarker, ',', kSpidWindow, false);
+    if (!id)
+        return;
+    Index &ids = idIndex_[u];
+    if (ids.find(*id) == ids.end()) {
+        ids.emplace(std::string(*id), users_[u].Ids.size());
+        users_[u].Ids.emplace_back(*id);
+    }
+}
+
+void UsersTree::Clear()
+{
+    users_.clear();
+    userIndex_.clear();
+    idIndex_.clear();
+}
+
+void BuildRecordUserKey(const TraceRecord &record, std::string &key)
+{
+    const auto &cols = record.RecordColsUpper;
+    key.assign(kUserMarker);
+    key += cols[kDbUserCol];
+    key += '(';
+    key += cols[kDomainCol];
+    if (cols[kTerminalIdCol].empty())
+        return;
+    key += '/';
+    key += cols[kLoginIdCol];
+    key += ')';
+    key += kSpidMarker;
+    key += cols[kIdCol];
+    key += ',';
+}
+
+UsersSelection::UsersSelection(const TreeSelection &node)
+{
+    if (node.HasParent) {
+        user_ = text::UpperCase(node.ParentText);
+        spid_ = text::UpperCase(node.Text);
+    } else {
+        user_ = text::UpperCase(node.Text);
+    }
+    userNeedle_ = std::string(kUserMarker) + user_;
+    spidNeedle_ = std::string(kSpidMarker) + spid_;
+}
+
+bool UsersSelection::MatchesRecord(const TraceRecord &record, std::string &scratch) const
+{
+    scratch.clear();
+    AppendRecordLabel(record, scratch);
+    if (!text::Contains(scratch, user_))
+        return false;
+    return spid_.empty() || record.RecordColsUpper[kIdCol].find(spid_) != std::string::npos;
+}
+
+bool UsersSelection::MatchesComment(std::string_view UpperText) const
+{
+    if (user_.empty() || UpperText.find(userNeedle_) == std::string_view::npos)
+        return false;
+    return spid_.empty() || UpperText.find(spidNeedle_) != std::string_view::npos;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "trace_record.h"
+
+// Every user met in the log, with the connection IDs seen for it, in the order
+// in which they were first met. Nodes are found through hash indexes, so a
+// line costs the same however many users the log holds.
+class UsersTree {
+public:
+    struct User {
+        std::string Text;
+        std::vector<std::string> Ids;
+    };
+
+    // Adds the user and connection named in `UserKey` where they are missing:
+    // the user text follows the first "USER=" up to and including the first
+    // ")" within 100 characters; the ID follows the first "SPID=" up to the
+    // first "," within 10 characters.
+    void AddLineToUsers(std::string_view UserKey);
+
+    const std::vector<User> &Users() const { return users_; }
+    bool Empty() const { return users_.empty(); }
+    void Clear();
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
+
+    std::vector<User> users_;
+    Index userIndex_;
+    std::vector<Index> idIndex_; // one per user
+};
+
+// The key from which a tab-delimited record's user and connection are read:
+// "USER=" DB User "(" Domain, and "/" Login ID ")SPID=" ID "," only when the
+// record has a "Terminal Id". Written into `key`, reusing its capacity.
+void BuildRecordUserKey(const TraceRecord &record, std::string &key);
+
+// A node of the Users tree as selected in the window.
+struct TreeSelection {
+    std::string Text;
+    std::string ParentText; // empty for a user node
+    bool HasParent = false;
+};
+
+// The user filter of one pass, read from the tree at its start.
+class UsersSelection {
+public:
+    UsersSelection() = default;
+    // Upper-cases the node's text, and its parent's for a connection node.
+    explicit UsersSelection(const TreeSelection &node);
+
+    const std::string &SelectedUser() const { return user_; }
+    const std::string &SelectedSpid() const { return spid_; }
+
+    // Tab-delimited form: the user occurs in "DB User(Domain/Login ID)" and
+    // the connection, if any, in the "ID" column. Both are substring tests.
+    bool MatchesRecord(const TraceRecord &record, std::string &scratch) const;
+    // Text form, comment lines: "USER=" and the user, and "SPID=" and the
+    // connection if one is selected, occur in the line.
+    bool MatchesComment(std::string_view UpperText) const;
+
+private:
+    std::string user_;
+    std::string spid_;
+    std::string userNeedle_;
+    std::string spidNeedle_;
+};
