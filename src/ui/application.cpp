@@ -1,0 +1,39 @@
+#include "application.h"
+
+#include <exception>
+
+#include "dialogs.h"
+#include "io_error.h"
+
+namespace ui {
+
+const char *const kApplicationTitle = "Sifterra for SQL Server v1.1";
+
+QString FailureText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QChar('.'))
+        return message + '.';
+    return message;
+}
+
+void ShowFailure(const QString &message)
+{
+    Dialogs().ShowError(kApplicationTitle, FailureText(message));
+}
+
+void ReportCurrentException()
+{
+    try {
+        throw;
+    } catch (const OperationCancelled &) {
+        // The window is closing: nothing to tell.
+    } catch (const std::bad_alloc &) {
+        ShowFailure("Out of memory");
+    } catch (const std::exception &e) {
+        ShowFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowFailure("Unknown failure");
+    }
+}
+
+} // namespace ui

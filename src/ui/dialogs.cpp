@@ -1,0 +1,95 @@
+#include "dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+const char *const kLogFileTypes =
+    "All Files (*);;Log Files (*.log);;Text Files (*.txt);;SQL Log Files (*.sql)";
+
+namespace {
+
+class RealDialogs : public DialogSeam {
+public:
+    std::optional<QString> OpenFile(QWidget *parent, const FileRequest &request) override
+    {
+        return RunFileDialog(parent, request, QFileDialog::AcceptOpen, openFilter_);
+    }
+
+    std::optional<QString> SaveFile(QWidget *parent, const FileRequest &request) override
+    {
+        return RunFileDialog(parent, request, QFileDialog::AcceptSave, saveFilter_);
+    }
+
+    std::optional<QFont> ChooseFont(QWidget *parent) override
+    {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, lastFont_, parent, QString(),
+                                                QFontDialog::MonospacedFonts);
+        if (!ok)
+            return std::nullopt;
+        lastFont_ = font;
+        return font;
+    }
+
+    bool ConfirmWarning(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Warning, "Warning", text,
+                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    void ShowError(const QString &caption, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+        box.exec();
+    }
+
+    void RunModal(QDialog &dialog) override { dialog.exec(); }
+
+private:
+    // Neither chooser requires the file to exist, asks before replacing or
+    // adds an extension; each keeps the file type last confirmed in it.
+    static std::optional<QString> RunFileDialog(QWidget *parent, const FileRequest &request,
+                                                QFileDialog::AcceptMode mode, QString &filter)
+    {
+        QFileDialog dialog(parent, request.Title, request.Folder, kLogFileTypes);
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (!filter.isEmpty())
+            dialog.selectNameFilter(filter);
+        dialog.selectFile(request.FileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        filter = dialog.selectedNameFilter();
+        return dialog.selectedFiles().first();
+    }
+
+    QString openFilter_;
+    QString saveFilter_;
+    QFont lastFont_{"Liberation Sans", 8};
+};
+
+DialogSeam *installed = nullptr;
+
+} // namespace
+
+DialogSeam &Dialogs()
+{
+    static RealDialogs real;
+    return installed ? *installed : real;
+}
+
+void SetDialogs(DialogSeam *seam)
+{
+    installed = seam;
+}
+
+} // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace ui {
+
+// A single-line edit box with an exit event: Exit runs when the keyboard
+// focus moves to another control of the window (Tab or mouse), before that
+// control's click; not when the window as a whole loses activation.
+// Optionally limits what is typed and turns typed letters to upper case;
+// text set by code is taken as it is.
+class EditBox : public QLineEdit {
+    Q_OBJECT
+public:
+    EditBox(const QString &text, QWidget *parent);
+
+    void SetTypingLimit(int characters);
+    void SetForcedUpperCase(bool upper);
+
+signals:
+    void Exit();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void UpdateValidator();
+
+    int typingLimit_ = 0;
+    bool upper_ = false;
+};
+
+} // namespace ui

@@ -1,0 +1,193 @@
+#include "string_grid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "text_codec.h"
+
+namespace ui {
+
+GridCells::GridCells(QObject *parent) : QAbstractTableModel(parent)
+{
+    rowStart_.push_back(0);
+    lengths_.push_back({});
+}
+
+// Tells the views what changed since they last looked, without a model reset
+// (a reset would also reset the column widths).
+void GridCells::Changed()
+{
+    if (frozen_) {
+        dirty_ = true;
+        return;
+    }
+    const auto rows = static_cast<int>(std::min<std::size_t>(rowStart_.size(), INT32_MAX));
+    if (rows > shownRows_) {
+        beginInsertRows({}, shownRows_, rows - 1);
+        shownRows_ = rows;
+        endInsertRows();
+    } else if (rows < shownRows_) {
+        beginRemoveRows({}, rows, shownRows_ - 1);
+        shownRows_ = rows;
+        endRemoveRows();
+    }
+    if (shownRows_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, kColumns - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+void GridCells::Thaw()
+{
+    frozen_ = false;
+    if (dirty_) {
+        dirty_ = false;
+        Changed();
+    }
+}
+
+void GridCells::SetRowCount(std::int64_t rows)
+{
+    const auto dataRows = static_cast<std::size_t>(std::max<std::int64_t>(rows - 1, 0));
+    if (dataRows < rowStart_.size()) {
+        bytes_.resize(dataRows == 0 ? 0 : rowStart_[dataRows]);
+        rowStart_.resize(dataRows);
+        lengths_.resize(dataRows);
+        std::erase_if(edits_, [&](const auto &e) { return e.first >= EditKey(0, rows); });
+    }
+    while (rowStart_.size() < dataRows) {
+        rowStart_.push_back(bytes_.size());
+        lengths_.push_back({});
+    }
+    Changed();
+}
+
+std::string_view GridCells::Cell(int col, std::int64_t row) const
+{
+    if (row == 0)
+        return header_[static_cast<std::size_t>(col)];
+    if (const auto edit = edits_.find(EditKey(col, row)); edit != edits_.end())
+        return edit->second;
+    const auto r = static_cast<std::size_t>(row - 1);
+    std::uint64_t start = rowStart_[r];
+    for (int c = 0; c < col; ++c)
+        start += lengths_[r][static_cast<std::size_t>(c)];
+    return std::string_view(bytes_).substr(start, lengths_[r][static_cast<std::size_t>(col)]);
+}
+
+void GridCells::SetCell(int col, std::int64_t row, std::string_view text)
+{
+    if (row == 0)
+        header_[static_cast<std::size_t>(col)] = text;
+    else
+        edits_[EditKey(col, row)] = text;
+    Changed();
+}
+
+void GridCells::SetLastRow(const std::array<std::string, kColumns> &cells)
+{
+    const std::size_t r = rowStart_.size() - 1;
+    const std::int64_t row = static_cast<std::int64_t>(r) + 1;
+    bytes_.resize(rowStart_[r]);
+    for (int c = 0; c < kColumns; ++c) {
+        const std::string &cell = cells[static_cast<std::size_t>(c)];
+        bytes_ += cell;
+        lengths_[r][static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(cell.size());
+        edits_.erase(EditKey(c, row));
+    }
+    Changed();
+}
+
+int GridCells::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int GridCells::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant GridCells::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+        static_cast<std::size_t>(index.row()) >= rowStart_.size())
+        return {};
+    return ToQString(Cell(index.column(), index.row() + 1));
+}
+
+bool GridCells::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    edits_[EditKey(index.column(), index.row() + 1)] = ToBytes(value.toString());
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant GridCells::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+        return {};
+    return ToQString(header_[static_cast<std::size_t>(section)]);
+}
+
+Qt::ItemFlags GridCells::flags(const QModelIndex &index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+StringGrid::StringGrid(QWidget *parent) : QTableView(parent), cells_(new GridCells(this))
+{
+    setModel(cells_);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    viewport()->installEventFilter(this);
+}
+
+int StringGrid::ColWidth(int col) const
+{
+    return horizontalHeader()->sectionSize(col);
+}
+
+void StringGrid::SetColWidth(int col, int width)
+{
+    horizontalHeader()->resizeSection(col, width);
+}
+
+int StringGrid::DefaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void StringGrid::SetDefaultRowHeight(int height)
+{
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void StringGrid::setVisible(bool visible)
+{
+    if (!visible)
+        cells_->Freeze();
+    QTableView::setVisible(visible);
+    if (visible)
+        cells_->Thaw();
+}
+
+bool StringGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewport() && event->type() == QEvent::MouseButtonPress)
+        emit MouseDown(static_cast<QMouseEvent *>(event)->button());
+    return QTableView::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ui {
+
+// The cells of a ten-column string grid: row 0 is the fixed header row, rows
+// 1 on hold data. Rows are kept in one byte buffer with their cell lengths,
+// so a million rows cost their text, not an object per cell. Cells edited by
+// the user are kept apart.
+class GridCells : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 10;
+
+    explicit GridCells(QObject *parent);
+
+    // Rows including the header row.
+    std::int64_t RowCount() const { return static_cast<std::int64_t>(rowStart_.size()) + 1; }
+    // Keeps the first `rows` rows (header included) and adds empty ones.
+    void SetRowCount(std::int64_t rows);
+    std::string_view Cell(int col, std::int64_t row) const;
+    void SetCell(int col, std::int64_t row, std::string_view text);
+    // Writes all ten cells of the last row at once: the fast path of a pass.
+    void SetLastRow(const std::array<std::string, kColumns> &cells);
+
+    // While frozen, changes send no signals; Thaw() resets the views once.
+    void Freeze() { frozen_ = true; }
+    void Thaw();
+
+    int rowCount(const QModelIndex &parent) const override;
+    int columnCount(const QModelIndex &parent) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    using Lengths = std::array<std::uint32_t, kColumns>;
+    static std::uint64_t EditKey(int col, std::int64_t row)
+    {
+        return static_cast<std::uint64_t>(row) * kColumns + static_cast<std::uint64_t>(col);
+    }
+    void Changed();
+
+    std::array<std::string, kColumns> header_;
+    std::string bytes_;
+    std::vector<std::uint64_t> rowStart_;
+    std::vector<Lengths> lengths_;
+    std::unordered_map<std::uint64_t, std::string> edits_;
+    int shownRows_ = 1;
+    bool frozen_ = false;
+    bool dirty_ = false;
+};
+
+// The results grid: a fixed header row, per-column widths, a default row
+// height and text measured in its font. Columns can be resized by dragging,
+// not moved, so headers always stand over their fields.
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget *parent);
+
+    GridCells &Cells() { return *cells_; }
+    const GridCells &Cells() const { return *cells_; }
+
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int height);
+
+signals:
+    void MouseDown(Qt::MouseButton button);
+
+    // Hidden, the grid's cells change without telling the view; shown, the
+    // view catches up once.
+    void setVisible(bool visible) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    GridCells *cells_;
+};
+
+} // namespace ui

@@ -1,0 +1,45 @@
+#include "tree_view.h"
+
+#include <QHeaderView>
+
+namespace ui {
+
+TreeView::TreeView(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(false);
+    setItemsExpandable(true);
+    setIndentation(19);
+    setSortingEnabled(false);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setMouseTracking(true);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(true);
+    setAttribute(Qt::WA_Hover);
+
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &TreeView::Change);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &TreeView::DblClick);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+                if (previous)
+                    previous->setExpanded(false);
+                if (current)
+                    current->setExpanded(true);
+            });
+}
+
+QTreeWidgetItem *TreeView::SelectedItem() const
+{
+    const auto items = selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void TreeView::Clear()
+{
+    clearSelection();
+    clear();
+}
+
+} // namespace ui
