@@ -1,0 +1,389 @@
+#include "main_form.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <climits>
+
+#include "about_form.h"
+#include "application.h"
+#include "busy_cursor.h"
+#include "check_box.h"
+#include "dialogs.h"
+#include "edit_box.h"
+#include "file_names.h"
+#include "log_reader.h"
+#include "results_file.h"
+#include "spin_buttons.h"
+#include "status_bar.h"
+#include "string_grid.h"
+#include "text.h"
+#include "text_box.h"
+#include "text_codec.h"
+#include "tree_view.h"
+
+namespace {
+
+// File names are the system's, not the log's: they go through the locale's
+// encoding.
+std::string PathBytes(const QString &name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+QString PathText(std::string_view bytes)
+{
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+ui::FileRequest SplitForDialog(const QString &title, const QString &name)
+{
+    const std::string bytes = PathBytes(name);
+    return {title, PathText(file_names::FolderPart(bytes)), PathText(file_names::NamePart(bytes))};
+}
+
+QString Count(std::int64_t n, const char *suffix)
+{
+    return QString::number(n) + suffix;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+{
+    CreateControls();
+    FormCreate(nullptr);
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy(nullptr);
+}
+
+void TMainForm::FormCreate(QObject *)
+{
+    LogLines = ::LogLines::FromText({});
+    FilteredLines.Clear(LogLines);
+    Updating = false;
+    GridMode = false;
+    StartLineText->setText("0");
+    LastStartLine = StartLine = 0;
+    VisibleCount = PageStart = 0;
+    LastInclude.clear();
+    LastExclude.clear();
+    LastDate.clear();
+    OutputFileName.clear();
+    FilenameExit(nullptr);
+}
+
+void TMainForm::FormDestroy(QObject *)
+{
+    FilteredLines.Clear(nullptr);
+    LogLines.reset();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    // A running operation is given up first; the window closes once it has
+    // unwound.
+    if (Running > 0) {
+        Closing = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+// --- Log import -----------------------------------------------------------
+
+void TMainForm::FilenameExit(QObject *)
+{
+    OutputFileName = PathText(file_names::DefaultOutputName(PathBytes(Filename->text())));
+}
+
+void TMainForm::SelectBtnClick(QObject *)
+{
+    const auto request = SplitForDialog("Select an SQL Server Trace Log File", Filename->text());
+    const auto chosen = ui::Dialogs().OpenFile(this, request);
+    if (!chosen)
+        return;
+    Filename->setText(*chosen);
+    FilenameExit(nullptr);
+}
+
+void TMainForm::ImportBtnClick(QObject *Sender)
+{
+    if (MustDefer(Request::Import))
+        return;
+    OperationScope scope(*this);
+    if (Filename->text().isEmpty())
+        SelectBtnClick(Sender);
+
+    std::shared_ptr<const ::LogLines> lines;
+    {
+        ui::BusyCursor busy;
+        const std::string path = PathBytes(Filename->text());
+        const std::uint64_t kilobytes = FileSizeOf(path) / 1024;
+        ImportProgress->setMaximum(static_cast<int>(std::min<std::uint64_t>(kilobytes, INT_MAX)));
+        ImportProgress->setValue(0);
+        QElapsedTimer lastPump;
+        lastPump.start();
+        lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
+            if (bytesRead < 1024 || lastPump.elapsed() < kPumpMilliseconds)
+                return !Closing;
+            ImportProgress->setValue(
+                static_cast<int>(std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
+            return PumpEvents(lastPump);
+        });
+    }
+    TakeImportedLog(std::move(lines));
+    ApplyFilter(true);
+}
+
+// The new log replaces the old one only once it has been read whole.
+void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
+{
+    LogLines = std::move(lines);
+    Results->Clear();
+    ShowLineCount();
+    EmptyUsers();
+
+    const ::LogLines &log = *LogLines;
+    GridMode = !log.Empty() && log[0].substr(0, 20).find('\t') != std::string_view::npos;
+    if (GridMode) {
+        Results->hide();
+        Grid->show();
+        CommentsChk->setEnabled(false);
+        CommentsChk->setChecked(false);
+        WrapOpt->setEnabled(false);
+        WrapOpt->setChecked(false);
+        for (int c = 0; c < kGridColumns; ++c)
+            Grid->Cells().SetCell(c, 0, kGridHeaders[static_cast<std::size_t>(c)]);
+    } else {
+        Grid->hide();
+        Results->show();
+        CommentsChk->setEnabled(true);
+        WrapOpt->setEnabled(true);
+    }
+}
+
+void TMainForm::ShowLineCount()
+{
+    Status->SetPanelText(0, Count(LogLines->Count(), " lines in log"));
+}
+
+void TMainForm::EmptyUsers()
+{
+    Users->Clear();
+    UsersNodes.Clear();
+}
+
+// --- Saving results -------------------------------------------------------
+
+void TMainForm::SaveBtnClick(QObject *)
+{
+    if (MustDefer(Request::Save))
+        return;
+    OperationScope scope(*this);
+    const auto chosen =
+        ui::Dialogs().SaveFile(this, SplitForDialog("Save Filtered Results", OutputFileName));
+    if (!chosen)
+        return;
+    OutputFileName = *chosen;
+    if (QFileInfo::exists(OutputFileName) &&
+        !ui::Dialogs().ConfirmWarning(this, "File already exists. Overwrite (y/n)"))
+        return;
+
+    ui::BusyCursor busy;
+    ResultsFile file(PathBytes(OutputFileName));
+    ApplyFilter(false);
+    file.WriteAndCommit(FilteredLines);
+    ShowLineCount();
+    EmptyUsers();
+}
+
+// --- About ----------------------------------------------------------------
+
+void TMainForm::AboutBtnClick(QObject *)
+{
+    auto *about = new TAboutForm(this);
+    ui::Dialogs().RunModal(*about);
+    about->deleteLater();
+}
+
+// --- Option controls ------------------------------------------------------
+
+void TMainForm::RunIfAutomatic()
+{
+    if (AutoFilter->isChecked())
+        ApplyFilter(false);
+}
+
+void TMainForm::GeneralChkClick(QObject *)
+{
+    if (Updating)
+        return;
+    Updating = true;
+    AllChk->setChecked(false);
+    Updating = false;
+    RunIfAutomatic();
+}
+
+void TMainForm::AllChkClick(QObject *)
+{
+    if (Updating)
+        return;
+    if (AllChk->isChecked()) {
+        Updating = true;
+        for (ui::CheckBox *box : {CommentsChk, ActiveChk, NewChk, EndChk, StartChk, SelectChk,
+                                  UpdateChk, InsertChk, DeleteChk, ExecChk, GrantChk, RevokeChk,
+                                  CreateChk, DropChk, KillChk, SetChk})
+            box->setChecked(false);
+        Updating = false;
+    }
+    RunIfAutomatic();
+}
+
+void TMainForm::AutoFilterClick(QObject *)
+{
+    FilterBtn->setEnabled(!AutoFilter->isChecked());
+    RunIfAutomatic();
+}
+
+void TMainForm::FilterBtnClick(QObject *)
+{
+    ApplyFilter(false);
+}
+
+void TMainForm::UsersDblClick(QObject *)
+{
+    ApplyFilter(false);
+}
+
+void TMainForm::ScreenStopChkClick(QObject *)
+{
+    RunIfAutomatic();
+}
+
+void TMainForm::WrapOptClick(QObject *)
+{
+    Results->SetWordWrap(WrapOpt->isChecked());
+}
+
+void TMainForm::EditTextExit(ui::EditBox *box, QString &last)
+{
+    if (box->text() == last)
+        return;
+    RunIfAutomatic();
+    last = box->text();
+}
+
+void TMainForm::IncludeTextExit(QObject *)
+{
+    EditTextExit(IncludeText, LastInclude);
+}
+
+void TMainForm::ExcludeTextExit(QObject *)
+{
+    EditTextExit(ExcludeText, LastExclude);
+}
+
+void TMainForm::DateTextExit(QObject *)
+{
+    EditTextExit(DateText, LastDate);
+}
+
+void TMainForm::StartLineTextExit(QObject *)
+{
+    if (StartLineText->text().isEmpty())
+        StartLineText->setText("0");
+    const std::string typed = StartLineText->text().toStdString();
+    const auto value = text::ParseInt32(typed);
+    if (!value)
+        throw std::invalid_argument(text::NotAnIntegerMessage(typed));
+    StartLine = *value;
+    if (StartLine == LastStartLine)
+        return;
+    RunIfAutomatic();
+    LastStartLine = StartLine;
+}
+
+void TMainForm::StartChgDownClick(QObject *Sender)
+{
+    PageStart = PageStart - VisibleCount > 0 ? PageStart - VisibleCount : 0;
+    StartLineText->setText(QString::number(PageStart));
+    StartLineTextExit(Sender);
+}
+
+void TMainForm::StartChgUpClick(QObject *Sender)
+{
+    PageStart += VisibleCount;
+    StartLineText->setText(QString::number(PageStart));
+    StartLineTextExit(Sender);
+}
+
+void TMainForm::UserChkClick(QObject *)
+{
+    Users->setEnabled(UserChk->isChecked());
+    Users->clearSelection();
+    if (UserChk->isChecked())
+        return;
+    RunIfAutomatic();
+}
+
+void TMainForm::UsersChange(QObject *)
+{
+    const QTreeWidgetItem *item = Users->SelectedItem();
+    QString panel;
+    if (item && item->parent())
+        panel = "User: " + ui::ToQString(text::UpperCase(ui::ToBytes(item->parent()->text(0)))) +
+                " / Id: " + item->text(0);
+    else if (item)
+        panel = "User: " + ui::ToQString(text::UpperCase(ui::ToBytes(item->text(0))));
+    Status->SetPanelText(4, panel);
+}
+
+// --- Grid sizing and fonts ------------------------------------------------
+
+void TMainForm::SetGridColWidth(std::int64_t Row)
+{
+    for (int c = 0; c < kGridColumns; ++c) {
+        const auto length = static_cast<std::int64_t>(Grid->Cells().Cell(c, Row).size());
+        auto &chars = ColChars[static_cast<std::size_t>(c)];
+        if (Row == 0 || length > chars)
+            chars = length;
+    }
+}
+
+void TMainForm::SetGridFont()
+{
+    // Widths past this would only overflow: no screen is that wide.
+    constexpr std::int64_t kMaxWidth = 1 << 20;
+    const std::int64_t x = QFontMetrics(Grid->font()).horizontalAdvance('X');
+    for (int c = 0; c < kGridColumns; ++c) {
+        if (c == kCommandCol)
+            continue;
+        const std::int64_t width = ColChars[static_cast<std::size_t>(c)] * x + 4;
+        const int w = static_cast<int>(std::min(width, kMaxWidth));
+        if (Grid->ColWidth(c) != w)
+            Grid->SetColWidth(c, w);
+    }
+}
+
+void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
+{
+    if (Button != Qt::RightButton)
+        return;
+    const auto font = ui::Dialogs().ChooseFont(this);
+    if (!font)
+        return;
+    Results->setFont(*font);
+    Grid->setFont(*font);
+    Grid->SetDefaultRowHeight(QFontInfo(Grid->font()).pixelSize() + 6);
+    SetGridFont();
+}

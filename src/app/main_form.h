@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "filter_options.h"
+#include "filtered_lines.h"
+#include "log_lines.h"
+#include "trace_record.h"
+#include "users_tree.h"
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace ui {
+class CheckBox;
+class EditBox;
+class SpinButtons;
+class StatusBar;
+class StringGrid;
+class TextBox;
+class TreeView;
+} // namespace ui
+
+// The main window: its controls, its state and its event handlers, and the
+// filter pass that ties them together.
+class TMainForm : public QWidget, private FilterOptionsSource {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Event handlers, named after their control and event.
+    void SelectBtnClick(QObject *Sender);
+    void ImportBtnClick(QObject *Sender);
+    void FormCreate(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+    void WrapOptClick(QObject *Sender);
+    void GeneralChkClick(QObject *Sender);
+    void StartLineTextExit(QObject *Sender);
+    void UserChkClick(QObject *Sender);
+    void UsersDblClick(QObject *Sender);
+    void IncludeTextExit(QObject *Sender);
+    void ExcludeTextExit(QObject *Sender);
+    void FilterBtnClick(QObject *Sender);
+    void StartChgDownClick(QObject *Sender);
+    void StartChgUpClick(QObject *Sender);
+    void UsersChange(QObject *Sender);
+    void SaveBtnClick(QObject *Sender);
+    void FilenameExit(QObject *Sender);
+    void DateTextExit(QObject *Sender);
+    void AboutBtnClick(QObject *Sender);
+    void AllChkClick(QObject *Sender);
+    void AutoFilterClick(QObject *Sender);
+    void ResultsMouseDown(QObject *Sender, Qt::MouseButton Button);
+    void SetGridFont();
+    void SetGridColWidth(std::int64_t Row);
+    void ScreenStopChkClick(QObject *Sender);
+
+    // Read-only views for tests and benchmarks.
+    const ::LogLines &Log() const { return *LogLines; }
+    const ::FilteredLines &Filtered() const { return FilteredLines; }
+    const UsersTree &UsersData() const { return UsersNodes; }
+    const QString &OutputName() const { return OutputFileName; }
+    bool IsGridMode() const { return GridMode; }
+    std::int32_t CurrentStartLine() const { return StartLine; }
+    std::int64_t PageOrigin() const { return PageStart; }
+    std::int64_t LastVisibleCount() const { return VisibleCount; }
+    // Passes run since the window was created.
+    int PassCount() const { return Passes; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    class PassWindow;
+    // Counts the operations under way; when the last one ends, the window
+    // closes if asked to meanwhile, and the requests that had to wait run.
+    class OperationScope {
+    public:
+        explicit OperationScope(TMainForm &form) : form_(form) { ++form_.Running; }
+        ~OperationScope();
+        OperationScope(const OperationScope &) = delete;
+        OperationScope &operator=(const OperationScope &) = delete;
+
+    private:
+        TMainForm &form_;
+    };
+    enum class Request { Pass, Import, Save };
+    // How long an operation works between two runs of pending events.
+    static constexpr int kPumpMilliseconds = 30;
+
+    void CreateControls();
+    void CreateGroupControls();
+    void SetTabOrder();
+    void ConnectHandlers();
+    void PlaceAnchored();
+
+    void ApplyFilter(bool BuildUsers);
+    void RunIfAutomatic();
+    void ShowUsers();
+    void EmptyUsers();
+    void ShowLineCount();
+    void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
+    void EditTextExit(ui::EditBox *box, QString &last);
+
+    FilterOptions CurrentOptions() override;
+    bool UsersNodeSelected() override;
+    std::unique_ptr<TreeSelection> CurrentTreeSelection() const;
+
+    // Imports, passes and saves asked for while one of them lets events run
+    // wait until it ends; repeated passes merge into one.
+    bool MustDefer(Request request);
+    void RunDeferred();
+    bool PumpEvents(QElapsedTimer &lastPump);
+
+    // Controls.
+    ui::TextBox *Results = nullptr;
+    ui::StringGrid *Grid = nullptr;
+    ui::EditBox *Filename = nullptr;
+    QPushButton *SelectBtn = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QLabel *StaticText1 = nullptr;
+    QPushButton *ImportBtn = nullptr;
+    QProgressBar *ImportProgress = nullptr;
+    ui::StatusBar *Status = nullptr;
+    ui::CheckBox *WrapOpt = nullptr;
+    ui::TreeView *Users = nullptr;
+    ui::CheckBox *UserChk = nullptr;
+    QPushButton *SaveBtn = nullptr;
+    ui::CheckBox *AutoFilter = nullptr;
+    QPushButton *FilterBtn = nullptr;
+    QPushButton *AboutBtn = nullptr;
+    ui::CheckBox *CommentsChk = nullptr;
+    ui::CheckBox *ActiveChk = nullptr;
+    ui::CheckBox *NewChk = nullptr;
+    ui::CheckBox *StartChk = nullptr;
+    ui::CheckBox *SelectChk = nullptr;
+    ui::CheckBox *UpdateChk = nullptr;
+    ui::CheckBox *InsertChk = nullptr;
+    ui::CheckBox *EndChk = nullptr;
+    ui::CheckBox *SetChk = nullptr;
+    ui::CheckBox *DeleteChk = nullptr;
+    ui::CheckBox *RevChk = nullptr;
+    QLabel *StaticText2 = nullptr;
+    ui::EditBox *StartLineText = nullptr;
+    QLabel *StaticText3 = nullptr;
+    QLabel *StaticText4 = nullptr;
+    ui::EditBox *IncludeText = nullptr;
+    ui::EditBox *ExcludeText = nullptr;
+    ui::CheckBox *AllChk = nullptr;
+    ui::CheckBox *ScreenStopChk = nullptr;
+    ui::CheckBox *CreateChk = nullptr;
+    ui::CheckBox *DropChk = nullptr;
+    ui::CheckBox *ExecChk = nullptr;
+    ui::CheckBox *GrantChk = nullptr;
+    ui::CheckBox *RevokeChk = nullptr;
+    ui::CheckBox *KillChk = nullptr;
+    ui::EditBox *DateText = nullptr;
+    QLabel *StaticText5 = nullptr;
+    ui::SpinButtons *StartChg = nullptr;
+
+    // State.
+    std::shared_ptr<const ::LogLines> LogLines;
+    ::FilteredLines FilteredLines;
+    std::int32_t LastStartLine = 0;
+    std::int32_t StartLine = 0;
+    std::int64_t VisibleCount = 0;
+    std::int64_t PageStart = 0;
+    std::array<std::int64_t, kGridColumns> ColChars{};
+    QString LastInclude;
+    QString LastExclude;
+    QString LastDate;
+    QString OutputFileName;
+    TraceRecord Record; // RecordCols and RecordColsUpper
+    bool Updating = false;
+    bool GridMode = false;
+
+    UsersTree UsersNodes;
+    int Passes = 0;
+    int Running = 0;   // imports, passes and saves under way
+    int PumpDepth = 0; // > 0 while an operation lets events run
+    bool Closing = false;
+    std::deque<Request> Deferred;
+};

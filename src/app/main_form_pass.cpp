@@ -1,0 +1,217 @@
+// The filter pass as the window runs it: options read from the controls,
+// results written to the text box or the grid, events let run while it works.
+#include "main_form.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdlib>
+
+#include "application.h"
+#include "busy_cursor.h"
+#include "check_box.h"
+#include "edit_box.h"
+#include "filter_pass.h"
+#include "status_bar.h"
+#include "string_grid.h"
+#include "text_box.h"
+#include "text_codec.h"
+#include "tree_view.h"
+
+TMainForm::OperationScope::~OperationScope()
+{
+    if (--form_.Running > 0)
+        return;
+    if (form_.Closing)
+        QTimer::singleShot(0, &form_, &QWidget::close);
+    else if (!form_.Deferred.empty())
+        QTimer::singleShot(0, &form_, [form = &form_] { form->RunDeferred(); });
+}
+
+// The window as the pass's output.
+class TMainForm::PassWindow : public PassOutput {
+public:
+    explicit PassWindow(TMainForm &form) : form_(form) { lastPump_.start(); }
+
+    std::int64_t AddTextLine(std::string_view line) override { return form_.Results->AddLine(line); }
+
+    void SetGridRow(std::int64_t row, const TraceRecord &record) override
+    {
+        ui::GridCells &cells = form_.Grid->Cells();
+        cells.SetRowCount(row + 1);
+        cells.SetLastRow(record.RecordCols);
+        form_.SetGridColWidth(row);
+    }
+
+    void ShowFoundCount(std::int64_t FoundCount) override
+    {
+        form_.Status->SetPanelText(1, QString::number(FoundCount) + " lines found");
+    }
+
+    Pause OfferPause() override
+    {
+        if (form_.Closing)
+            return Pause::Cancel;
+        if (lastPump_.elapsed() < kPumpMilliseconds)
+            return Pause::None;
+        return form_.PumpEvents(lastPump_) ? Pause::EventsRan : Pause::Cancel;
+    }
+
+private:
+    TMainForm &form_;
+    QElapsedTimer lastPump_;
+};
+
+bool TMainForm::PumpEvents(QElapsedTimer &lastPump)
+{
+    ++PumpDepth;
+    QApplication::processEvents();
+    --PumpDepth;
+    lastPump.restart();
+    return !Closing;
+}
+
+bool TMainForm::MustDefer(Request request)
+{
+    if (PumpDepth == 0)
+        return false;
+    if (request != Request::Pass || Deferred.empty() || Deferred.back() != Request::Pass)
+        Deferred.push_back(request);
+    return true;
+}
+
+void TMainForm::RunDeferred()
+{
+    while (Running == 0 && !Deferred.empty() && !Closing) {
+        const Request next = Deferred.front();
+        Deferred.pop_front();
+        ui::RunHandler([&] {
+            switch (next) {
+            case Request::Pass:
+                ApplyFilter(false);
+                break;
+            case Request::Import:
+                ImportBtnClick(nullptr);
+                break;
+            case Request::Save:
+                SaveBtnClick(nullptr);
+                break;
+            }
+        });
+    }
+}
+
+FilterOptions TMainForm::CurrentOptions()
+{
+    FilterOptions o;
+    o.InsertChk = InsertChk->isChecked();
+    o.UpdateChk = UpdateChk->isChecked();
+    o.SelectChk = SelectChk->isChecked();
+    o.CreateChk = CreateChk->isChecked();
+    o.DropChk = DropChk->isChecked();
+    o.ExecChk = ExecChk->isChecked();
+    o.KillChk = KillChk->isChecked();
+    o.GrantChk = GrantChk->isChecked();
+    o.RevokeChk = RevokeChk->isChecked();
+    o.SetChk = SetChk->isChecked();
+    o.DeleteChk = DeleteChk->isChecked();
+    o.ActiveChk = ActiveChk->isChecked();
+    o.NewChk = NewChk->isChecked();
+    o.EndChk = EndChk->isChecked();
+    o.StartChk = StartChk->isChecked();
+    o.CommentsChk = CommentsChk->isChecked();
+    o.AllChk = AllChk->isChecked();
+    o.RevChk = RevChk->isChecked();
+    o.ScreenStopChk = ScreenStopChk->isChecked();
+    o.IncludeText = ui::ToBytes(IncludeText->text());
+    o.ExcludeText = ui::ToBytes(ExcludeText->text());
+    o.DateText = ui::ToBytes(DateText->text());
+    o.StartLine = StartLine;
+    return o;
+}
+
+bool TMainForm::UsersNodeSelected()
+{
+    return Users->SelectedItem() != nullptr;
+}
+
+// The selected node by the texts the tree holds for it, byte for byte.
+std::unique_ptr<TreeSelection> TMainForm::CurrentTreeSelection() const
+{
+    const QTreeWidgetItem *item = Users->SelectedItem();
+    if (!item)
+        return nullptr;
+    auto node = std::make_unique<TreeSelection>();
+    node->Text = ui::ToBytes(item->text(0));
+    if (const QTreeWidgetItem *parent = item->parent()) {
+        node->HasParent = true;
+        node->ParentText = ui::ToBytes(parent->text(0));
+    }
+    return node;
+}
+
+void TMainForm::ShowUsers()
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(static_cast<qsizetype>(UsersNodes.Users().size()));
+    for (const UsersTree::User &user : UsersNodes.Users()) {
+        auto *node = new QTreeWidgetItem(QStringList(ui::ToQString(user.Text)));
+        for (const std::string &id : user.Ids)
+            node->addChild(new QTreeWidgetItem(QStringList(ui::ToQString(id))));
+        items.push_back(node);
+    }
+    Users->Clear();
+    Users->addTopLevelItems(items);
+}
+
+void TMainForm::ApplyFilter(bool BuildUsers)
+{
+    if (MustDefer(Request::Pass))
+        return;
+    OperationScope scope(*this);
+    ui::BusyCursor busy;
+    ++Passes;
+
+    Results->Clear();
+    ui::GridCells &cells = Grid->Cells();
+    cells.SetRowCount(2);
+    for (int c = 0; c < kGridColumns; ++c)
+        cells.SetCell(c, 1, {});
+    Grid->SetDefaultRowHeight(std::abs(QFontInfo(Grid->font()).pixelSize()) + 6);
+    SetGridColWidth(0);
+    (GridMode ? static_cast<QWidget *>(Grid) : Results)->hide();
+    if (BuildUsers)
+        Users->hide();
+
+    const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
+    PassWindow window(*this);
+    FilterPass pass({LogLines, GridMode, BuildUsers, Record, UsersNodes, selection.get(), FilteredLines},
+                    *this, window);
+    // Shown on every way out, with what was written so far.
+    const auto cleanUp = [&] {
+        Status->SetPanelText(1, QString::number(pass.FoundCount()) + " lines found");
+        if (GridMode) {
+            Grid->show();
+            SetGridFont();
+        } else {
+            Results->show();
+        }
+        if (BuildUsers) {
+            ShowUsers();
+            Users->show();
+        }
+    };
+    try {
+        pass.Run();
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+
+    const std::int64_t shown = pass.ShownCount();
+    Status->SetPanelText(2, QString::number(shown) + " lines visible");
+    Status->SetPanelText(3, shown == 0 ? QString()
+                                       : "Range: " + QString::number(StartLine) + " to " +
+                                             QString::number(StartLine + shown - 1));
+    VisibleCount = shown;
+}
