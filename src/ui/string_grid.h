@@ -76,12 +76,12 @@ public:
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
 
-signals:
-    void MouseDown(Qt::MouseButton button);
-
     // Hidden, the grid's cells change without telling the view; shown, the
     // view catches up once.
     void setVisible(bool visible) override;
+
+signals:
+    void MouseDown(Qt::MouseButton button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
