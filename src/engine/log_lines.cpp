@@ -1,32 +1,126 @@
 #include "log_lines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
-namespace {
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
 
 constexpr char kCtrlZ = 26;
 constexpr char kCr = '\r';
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 } // namespace
 
-LogLines::Builder::Builder(std::size_t capacity)
-    : bytes_(new char[std::max<std::size_t>(capacity, 1)]), capacity_(std::max<std::size_t>(capacity, 1))
+void LogLines::FreeMemory::operator()(void *memory) const noexcept
 {
-    // A guess at the line count saves most of the index's regrowth.
-    ends_.reserve(capacity / 64 + 16);
+    std::free(memory);
+}
+
+LogLines::Memory<char> LogLines::Allocate(std::size_t &bytes, Pages pages)
+{
+    bytes = std::max<std::size_t>(bytes, 1);
+    if (bytes < kHugePage || pages == Pages::Small) {
+        void *memory = std::malloc(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        return Memory<char>(static_cast<char *>(memory));
+    }
+    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void *memory = std::aligned_alloc(kHugePage, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+#if defined(__linux__)
+    // Both are advice: where the system refuses, the pages come one by one
+    // as they are written.
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+    if (pages == Pages::HugeFilledIn)
+        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+#endif
+#endif
+    return Memory<char>(static_cast<char *>(memory));
+}
+
+void LogLines::LineEnds::AddBlock()
+{
+    // The first block in small pages: a short log uses little of it.
+    std::size_t bytes = kBlockEntries * sizeof(std::uint64_t);
+    Memory<char> block = Allocate(bytes, blocks_.empty() ? Pages::Small : Pages::Huge);
+    blocks_.emplace_back(reinterpret_cast<std::uint64_t *>(block.release()));
+    next_ = blocks_.back().get();
+    limit_ = next_ + kBlockEntries;
+}
+
+LogLines::Builder::Builder(std::size_t capacity) : capacity_(capacity)
+{
+    bytes_ = Allocate(capacity_, Pages::HugeFilledIn);
 }
 
 std::span<char> LogLines::Builder::FreeSpace()
 {
     if (size_ == capacity_) {
-        const std::size_t grown = capacity_ + std::max<std::size_t>(capacity_ / 2, 1u << 20);
-        std::unique_ptr<char[]> bigger(new char[grown]);
+        std::size_t grown = capacity_ + std::max<std::size_t>(capacity_ / 2, 1u << 20);
+        Memory<char> bigger = Allocate(grown, Pages::HugeFilledIn);
         std::memcpy(bigger.get(), bytes_.get(), size_);
         bytes_ = std::move(bigger);
         capacity_ = grown;
     }
     return {bytes_.get() + size_, capacity_ - size_};
+}
+
+// Records the offset of every CR in [from, to).
+void LogLines::Builder::IndexLineEnds(std::size_t from, std::size_t to)
+{
+    const char *const base = bytes_.get();
+    std::size_t at = from;
+#if defined(__SSE2__)
+    // 64 bytes at a time into a bit mask: lines are short, so a call to
+    // memchr per line would cost more than the scan itself.
+    const __m128i cr = _mm_set1_epi8(kCr);
+    auto crMask = [&](std::size_t offset) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + offset));
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr))));
+    };
+    for (; to - at >= 64; at += 64) {
+        std::uint64_t mask =
+            crMask(at) | crMask(at + 16) << 16 | crMask(at + 32) << 32 | crMask(at + 48) << 48;
+        if (!ends_.HasRoom(64)) {
+            for (; mask != 0; mask &= mask - 1)
+                ends_.PushBack(at + static_cast<std::size_t>(std::countr_zero(mask)));
+            continue;
+        }
+        // Four offsets are written whatever the count (a chunk rarely holds
+        // more), which spares a mispredicted branch per line; those past the
+        // count are overwritten later.
+        std::uint64_t *out = ends_.Next();
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < 4; ++k, mask &= mask - 1) {
+            out[k] = at + static_cast<std::size_t>(std::countr_zero(mask));
+            count += mask != 0;
+        }
+        for (; mask != 0; mask &= mask - 1)
+            out[count++] = at + static_cast<std::size_t>(std::countr_zero(mask));
+        ends_.Advance(count);
+    }
+#endif
+    while (const void *found = std::memchr(base + at, kCr, to - at)) {
+        const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
+        ends_.PushBack(offset);
+        at = offset + 1;
+    }
 }
 
 bool LogLines::Builder::Commit(std::size_t count)
@@ -37,13 +131,7 @@ bool LogLines::Builder::Commit(std::size_t count)
         count = static_cast<std::size_t>(static_cast<const char *>(z) - block);
         more = false;
     }
-    const char *p = block;
-    const char *const end = block + count;
-    while (const void *cr = std::memchr(p, kCr, static_cast<std::size_t>(end - p))) {
-        const char *at = static_cast<const char *>(cr);
-        ends_.push_back(static_cast<std::uint64_t>(at - bytes_.get()));
-        p = at + 1;
-    }
+    IndexLineEnds(size_, size_ + count);
     size_ += count;
     return more;
 }
@@ -53,20 +141,19 @@ std::shared_ptr<LogLines> LogLines::Builder::Finish()
     // Text after the last line end (beyond the LF that may belong to it) is
     // a last line without a line end.
     std::uint64_t tail = 0;
-    if (!ends_.empty()) {
-        tail = ends_.back() + 1;
+    if (ends_.Size() != 0) {
+        tail = ends_.Back() + 1;
         if (tail < size_ && bytes_[tail] == '\n')
             ++tail;
     }
     if (tail < size_)
-        ends_.push_back(size_);
-    if (ends_.capacity() - ends_.size() > ends_.size() / 4)
-        ends_.shrink_to_fit();
+        ends_.PushBack(size_);
 
     auto lines = std::make_shared<LogLines>();
     lines->bytes_ = std::move(bytes_);
     lines->size_ = size_;
     lines->ends_ = std::move(ends_);
+    ends_ = LineEnds();
     capacity_ = size_ = 0;
     return lines;
 }
@@ -74,7 +161,8 @@ std::shared_ptr<LogLines> LogLines::Builder::Finish()
 std::shared_ptr<LogLines> LogLines::FromText(std::string_view data)
 {
     Builder builder(data.size());
-    std::memcpy(builder.FreeSpace().data(), data.data(), data.size());
+    if (!data.empty())
+        std::memcpy(builder.FreeSpace().data(), data.data(), data.size());
     builder.Commit(data.size());
     return builder.Finish();
 }

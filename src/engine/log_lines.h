@@ -10,20 +10,22 @@
 // Every line of an imported log, in file order and as read. The file's bytes
 // are kept in one buffer with an index of line ends, so a log costs its size
 // plus eight bytes a line, and no string per line.
-class LogLines {
+class LogLines
+{
 public:
     LogLines() = default;
     LogLines(const LogLines &) = delete;
     LogLines &operator=(const LogLines &) = delete;
 
-    std::int64_t Count() const { return static_cast<std::int64_t>(ends_.size()); }
-    bool Empty() const { return ends_.empty(); }
+    std::int64_t Count() const { return static_cast<std::int64_t>(ends_.Size()); }
+    bool Empty() const { return ends_.Size() == 0; }
 
     // Line `index` (0-based) without its line end.
     std::string_view operator[](std::int64_t index) const
     {
         const std::uint64_t end = ends_[static_cast<std::size_t>(index)];
-        return {bytes_.get() + StartAfter(index), static_cast<std::size_t>(end - StartAfter(index))};
+        return {bytes_.get() + StartAfter(index),
+                static_cast<std::size_t>(end - StartAfter(index))};
     }
 
     // The lines of `data` by the line rules of a log file: a line ends at CR,
@@ -36,6 +38,61 @@ public:
     class Builder;
 
 private:
+    // Memory for the bytes and the index. Large blocks are aligned to and
+    // advised as huge pages: faulting in a gigabyte page by 4 KiB page costs
+    // more than reading the file.
+    struct FreeMemory {
+        void operator()(void *memory) const noexcept;
+    };
+    template <class T> using Memory = std::unique_ptr<T[], FreeMemory>;
+    enum class Pages { Small, Huge, HugeFilledIn };
+    // `bytes` or more (the size is rounded up to what was allocated). Small
+    // pages come as they are touched; HugeFilledIn faults the whole block in
+    // at once, for memory that is about to be written.
+    static Memory<char> Allocate(std::size_t &bytes, Pages pages);
+
+    // The offset of each line's CR, or of the data's end for a last line
+    // without one. Kept in fixed blocks, so that growing never copies it and
+    // never holds two copies at once.
+    class LineEnds
+    {
+    public:
+        std::uint64_t operator[](std::size_t index) const
+        {
+            return blocks_[index >> kShift][index & (kBlockEntries - 1)];
+        }
+        std::size_t Size() const
+        {
+            return blocks_.empty() ? 0
+                                   : (blocks_.size() - 1) * kBlockEntries +
+                                         static_cast<std::size_t>(next_ - blocks_.back().get());
+        }
+        std::uint64_t Back() const { return next_[-1]; }
+        void PushBack(std::uint64_t end)
+        {
+            if (next_ == limit_)
+                AddBlock();
+            *next_++ = end;
+        }
+        // The fast way in for a scan: room for `count` entries written at
+        // Next() and kept with Advance(), or false when the block is short.
+        bool HasRoom(std::size_t count) const
+        {
+            return static_cast<std::size_t>(limit_ - next_) >= count;
+        }
+        std::uint64_t *Next() { return next_; }
+        void Advance(std::size_t count) { next_ += count; }
+
+    private:
+        static constexpr unsigned kShift = 18; // 2 MiB a block
+        static constexpr std::size_t kBlockEntries = std::size_t{1} << kShift;
+        void AddBlock();
+
+        std::vector<Memory<std::uint64_t>> blocks_;
+        std::uint64_t *next_ = nullptr;
+        std::uint64_t *limit_ = nullptr;
+    };
+
     std::uint64_t StartAfter(std::int64_t index) const
     {
         if (index == 0)
@@ -46,14 +103,13 @@ private:
         return start;
     }
 
-    std::unique_ptr<char[]> bytes_;
+    Memory<char> bytes_;
     std::size_t size_ = 0;
-    // The offset of each line's CR, or of the data's end for a last line
-    // without one.
-    std::vector<std::uint64_t> ends_;
+    LineEnds ends_;
 };
 
-class LogLines::Builder {
+class LogLines::Builder
+{
 public:
     // Room for at least `capacity` bytes; more are added as the data grows.
     explicit Builder(std::size_t capacity);
@@ -69,8 +125,10 @@ public:
     std::shared_ptr<LogLines> Finish();
 
 private:
-    std::unique_ptr<char[]> bytes_;
+    void IndexLineEnds(std::size_t from, std::size_t to);
+
+    Memory<char> bytes_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
-    std::vector<std::uint64_t> ends_;
+    LineEnds ends_;
 };

@@ -1,0 +1,304 @@
+// Times one engine operation on a log file and prints one RESULT line:
+//
+//   RESULT op=NAME form=text|tab bytes=N lines=N seconds=S lines_per_s=R max_rss_kb=K ...
+//
+// Each run measures a single operation, so the process's peak resident size
+// (getrusage) belongs to that operation. Operations other than "import" read
+// the log first; only the operation itself is timed.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <vector>
+
+#include "filter_pass.h"
+#include "io_error.h"
+#include "line_classifier.h"
+#include "log_reader.h"
+#include "text.h"
+#include "trace_record.h"
+#include "users_tree.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long MaxRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Args {
+    std::string op;
+    std::string file;
+    std::string form; // "", "text" or "tab"
+    bool select = false;
+    bool all = false;
+    bool stop = false;
+    std::string include;
+    std::string exclude;
+    std::string user;
+    std::int64_t capacity = 10000;
+};
+
+[[noreturn]] void Usage()
+{
+    std::fprintf(stderr, "usage: sifterra_bench import FILE\n"
+                         "       sifterra_bench classify FILE [--form text|tab]\n"
+                         "       sifterra_bench users FILE [--form text|tab]\n"
+                         "       sifterra_bench pass FILE [--form text|tab] [--select] [--all]\n"
+                         "                      [--include TEXT] [--exclude TEXT] [--user TEXT]\n"
+                         "                      [--stop [--capacity LINES]]\n"
+                         "Texts are taken as the option boxes would hold them (upper case).\n");
+    std::exit(2);
+}
+
+Args ParseArgs(int argc, char **argv)
+{
+    if (argc < 3)
+        Usage();
+    Args a;
+    a.op = argv[1];
+    a.file = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage();
+            return argv[++i];
+        };
+        if (arg == "--form")
+            a.form = value();
+        else if (arg == "--select")
+            a.select = true;
+        else if (arg == "--all")
+            a.all = true;
+        else if (arg == "--stop")
+            a.stop = true;
+        else if (arg == "--include")
+            a.include = value();
+        else if (arg == "--exclude")
+            a.exclude = value();
+        else if (arg == "--user")
+            a.user = value();
+        else if (arg == "--capacity")
+            a.capacity = std::strtoll(value().c_str(), nullptr, 10);
+        else
+            Usage();
+    }
+    if (!a.form.empty() && a.form != "text" && a.form != "tab")
+        Usage();
+    return a;
+}
+
+// The window's test for the tab-delimited form: a tab among the first 20
+// characters of the first line.
+bool LooksTabDelimited(const LogLines &log)
+{
+    return !log.Empty() && log[0].substr(0, 20).find('\t') != std::string_view::npos;
+}
+
+struct Result {
+    std::string op;
+    bool grid = false;
+    std::uint64_t bytes = 0;
+    std::int64_t lines = 0;
+    double seconds = 0;
+    std::string extra;
+};
+
+void Print(const Result &r)
+{
+    const double rate = r.seconds > 0 ? static_cast<double>(r.lines) / r.seconds : 0;
+    std::printf("RESULT op=%s form=%s bytes=%llu lines=%lld seconds=%.4f lines_per_s=%.0f "
+                "max_rss_kb=%ld%s\n",
+                r.op.c_str(), r.grid ? "tab" : "text", static_cast<unsigned long long>(r.bytes),
+                static_cast<long long>(r.lines), r.seconds, rate, MaxRssKb(), r.extra.c_str());
+}
+
+std::shared_ptr<LogLines> Import(const std::string &file, double *seconds)
+{
+    const auto start = Clock::now();
+    // The window's progress callback costs a call per block; keep it.
+    std::uint64_t lastSeen = 0;
+    auto log = ReadLogFile(file, [&](std::uint64_t read) {
+        lastSeen = read;
+        return true;
+    });
+    *seconds = SecondsSince(start);
+    return log;
+}
+
+FilterOptions ClassifyOptions()
+{
+    // Every kind box, so that each line goes through all the prefix and
+    // event tests.
+    FilterOptions o;
+    for (bool FilterOptions::*box :
+         {&FilterOptions::InsertChk, &FilterOptions::UpdateChk, &FilterOptions::SelectChk,
+          &FilterOptions::CreateChk, &FilterOptions::DropChk, &FilterOptions::ExecChk,
+          &FilterOptions::KillChk, &FilterOptions::GrantChk, &FilterOptions::RevokeChk,
+          &FilterOptions::SetChk, &FilterOptions::DeleteChk, &FilterOptions::ActiveChk,
+          &FilterOptions::NewChk, &FilterOptions::EndChk, &FilterOptions::StartChk})
+        o.*box = true;
+    o.CommentsChk = true;
+    return o;
+}
+
+// Trim, upper-case, split and classify every line, as a pass prepares them.
+void Classify(const LogLines &log, bool grid, Result &r)
+{
+    const FilterOptions options = ClassifyOptions();
+    TraceRecord record;
+    ClassifyState state;
+    std::string upper;
+    LineView view;
+    std::int64_t selected = 0;
+    std::int64_t comments = 0;
+
+    const auto start = Clock::now();
+    const std::int64_t count = log.Count();
+    for (std::int64_t i = 0; i < count; ++i) {
+        view.Line = i;
+        view.LineText = text::Trim(log[i]);
+        text::UpperCase(view.LineText, upper);
+        view.UpperText = upper;
+        if (grid)
+            SplitRecord(view.LineText, record);
+        const LineClass c = ClassifyLine(options, grid, view, record, state);
+        selected += c.Selected;
+        comments += c.IsComment;
+        if (!c.IsComment)
+            state.PendingComment = {};
+    }
+    r.seconds = SecondsSince(start);
+    r.extra = " selected=" + std::to_string(selected) + " comments=" + std::to_string(comments);
+}
+
+class FixedOptions : public FilterOptionsSource
+{
+public:
+    FixedOptions(FilterOptions options, bool userSelected)
+        : options_(std::move(options)), userSelected_(userSelected)
+    {
+    }
+    FilterOptions CurrentOptions() override { return options_; }
+    bool UsersNodeSelected() override { return userSelected_; }
+
+private:
+    FilterOptions options_;
+    bool userSelected_;
+};
+
+// A window that shows nothing: the text box takes lines up to `capacity`
+// (0: without limit), the grid takes every row.
+class NullOutput : public PassOutput
+{
+public:
+    explicit NullOutput(std::int64_t capacity) : capacity_(capacity) {}
+    std::int64_t AddTextLine(std::string_view line) override
+    {
+        bytes_ += static_cast<std::int64_t>(line.size());
+        if (capacity_ > 0 && lines_ >= capacity_)
+            return lines_;
+        return ++lines_;
+    }
+    void SetGridRow(std::int64_t row, const TraceRecord &record) override
+    {
+        rows_ = row;
+        bytes_ += static_cast<std::int64_t>(record.RecordCols[kCommandCol].size());
+    }
+    void ShowFoundCount(std::int64_t) override {}
+    Pause OfferPause() override { return Pause::None; }
+
+    std::int64_t lines_ = 0;
+    std::int64_t rows_ = 0;
+    std::int64_t bytes_ = 0;
+
+private:
+    std::int64_t capacity_;
+};
+
+void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, bool buildUsers,
+             Result &r)
+{
+    FilterOptions o;
+    o.SelectChk = a.select;
+    o.AllChk = a.all;
+    o.IncludeText = a.include;
+    o.ExcludeText = a.exclude;
+    o.ScreenStopChk = a.stop;
+    FixedOptions source(o, !a.user.empty());
+    NullOutput output(a.stop ? a.capacity : 0);
+
+    TraceRecord record;
+    UsersTree users;
+    FilteredLines filtered;
+    TreeSelection selection{a.user, "", false};
+    PassContext ctx{log,     grid, buildUsers, record, users, a.user.empty() ? nullptr : &selection,
+                    filtered};
+    FilterPass pass(ctx, source, output);
+
+    const auto start = Clock::now();
+    pass.Run();
+    r.seconds = SecondsSince(start);
+
+    r.extra = " found=" + std::to_string(pass.FoundCount()) +
+              " shown=" + std::to_string(pass.ShownCount()) +
+              " filtered=" + std::to_string(filtered.Count());
+    if (buildUsers) {
+        std::size_t ids = 0;
+        for (const auto &u : users.Users())
+            ids += u.Ids.size();
+        r.extra += " users=" + std::to_string(users.Users().size()) + " ids=" + std::to_string(ids);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Args a = ParseArgs(argc, argv);
+    Result r;
+    r.op = a.op;
+    r.bytes = FileSizeOf(a.file);
+    try {
+        double importSeconds = 0;
+        const auto log = Import(a.file, &importSeconds);
+        r.lines = log->Count();
+        r.grid = a.form.empty() ? LooksTabDelimited(*log) : a.form == "tab";
+        if (a.op == "import") {
+            r.seconds = importSeconds;
+        } else if (a.op == "classify") {
+            Classify(*log, r.grid, r);
+        } else if (a.op == "users") {
+            // The pass that follows an import: no box checked, the tree built.
+            RunPass(log, r.grid, Args{}, true, r);
+        } else if (a.op == "pass") {
+            RunPass(log, r.grid, a, false, r);
+        } else {
+            Usage();
+        }
+        if (a.op != "import")
+            r.extra += " import_s=" + std::to_string(importSeconds);
+    } catch (const IoError &e) {
+        std::fprintf(stderr, "sifterra_bench: %s: %s\n", a.file.c_str(), e.what());
+        return 1;
+    }
+    Print(r);
+    return 0;
+}
