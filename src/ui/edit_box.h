@@ -7,8 +7,8 @@ namespace ui {
 // A single-line edit box with an exit event: Exit runs when the keyboard
 // focus moves to another control of the window (Tab or mouse), before that
 // control's click; not when the window as a whole loses activation.
-// Optionally limits what is typed and turns typed letters to upper case;
-// text set by code is taken as it is.
+// Optionally limits what is typed (text set by code may be longer) and turns
+// the letters a to z to upper case.
 class EditBox : public QLineEdit {
     Q_OBJECT
 public:

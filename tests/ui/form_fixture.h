@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "fake_dialogs.h"
+#include "main_form.h"
+#include "status_bar.h"
+#include "string_grid.h"
+#include "text_box.h"
+
+// The real main window, shown and active, with its dialogs answered by a
+// fake and a folder for the logs a test writes.
+struct FormFixture {
+    FakeDialogs dialogs;
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form = std::make_unique<TMainForm>();
+
+    FormFixture()
+    {
+        form->show();
+        form->activateWindow();
+        (void)QTest::qWaitForWindowActive(form.get());
+    }
+
+    template <class T = QWidget>
+    T *Get(const char *name) const
+    {
+        auto *w = form->findChild<T *>(name);
+        if (!w)
+            qFatal("no control named %s", name);
+        return w;
+    }
+
+    QString Panel(int i) const { return Get<ui::StatusBar>("Status")->PanelText(i); }
+    ui::TextBox *Results() const { return Get<ui::TextBox>("Results"); }
+    ui::StringGrid *Grid() const { return Get<ui::StringGrid>("Grid"); }
+    QStringList ResultLines() const
+    {
+        const QString text = Results()->Text();
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+    QStringList FilteredLines() const;
+
+    // Writes `bytes` to a file in the test's folder and returns its name.
+    QString WriteLog(const char *name, const QByteArray &bytes) const;
+    // Types the name into the name box and presses Import.
+    void Import(const QString &path) const;
+    void Click(const char *name) const { QTest::mouseClick(Get(name), Qt::LeftButton, {}, QPoint(5, 5)); }
+    void SetChecked(const char *name, bool on) const { Get<QCheckBox>(name)->setChecked(on); }
+};

@@ -1,0 +1,231 @@
+// The controls of our layer over Qt, one behaviour each.
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "application.h"
+#include "busy_cursor.h"
+#include "check_box.h"
+#include "edit_box.h"
+#include "fake_dialogs.h"
+#include "spin_buttons.h"
+#include "string_grid.h"
+#include "text_box.h"
+#include "text_codec.h"
+
+class LayerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checkBoxClickRunsOnChangesOnly();
+    void exitRunsBeforeTheNextControlsClick();
+    void exitDoesNotRunWhenTheWindowLosesActivation();
+    void typingLimitAndUpperCase();
+    void textBoxRefusesLinesWhenFull();
+    void textBoxCollectsLinesWhileHidden();
+    void gridCellsHeaderRowAndWidths();
+    void spinButtonsRepeatAndTakeNoFocus();
+    void busyCursorIsRestoredAfterAFailure();
+    void failureBoxAppendsAPoint_data();
+    void failureBoxAppendsAPoint();
+    void everyByteSurvivesTheRoundTrip();
+};
+
+// A window with a check box, an edit box and a push button in a column.
+struct Panel {
+    QWidget window;
+    ui::EditBox *edit = new ui::EditBox("", &window);
+    ui::CheckBox *check = new ui::CheckBox("box", &window);
+    ui::EditBox *other = new ui::EditBox("", &window);
+    Panel()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(edit);
+        layout->addWidget(check);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+        edit->setFocus();
+    }
+};
+
+void LayerTest::checkBoxClickRunsOnChangesOnly()
+{
+    Panel p;
+    QSignalSpy clicks(p.check, &ui::CheckBox::Click);
+    QTest::mouseClick(p.check, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(p.check->isChecked());
+    p.check->setChecked(true); // the state it has: nothing
+    QCOMPARE(clicks.count(), 1);
+    p.check->setChecked(false); // a change from code: like a click
+    QCOMPARE(clicks.count(), 2);
+}
+
+void LayerTest::exitRunsBeforeTheNextControlsClick()
+{
+    Panel p;
+    QStringList order;
+    connect(p.edit, &ui::EditBox::Exit, [&] { order << "exit"; });
+    connect(p.check, &ui::CheckBox::Click, [&] { order << "click"; });
+    QTest::mouseClick(p.check, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(order, QStringList({"exit", "click"}));
+
+    p.edit->setFocus();
+    order.clear();
+    QTest::keyClick(p.edit, Qt::Key_Tab);
+    QCOMPARE(order, QStringList{"exit"});
+}
+
+void LayerTest::exitDoesNotRunWhenTheWindowLosesActivation()
+{
+    Panel p;
+    QSignalSpy exits(p.edit, &ui::EditBox::Exit);
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QCOMPARE(exits.count(), 0);
+}
+
+void LayerTest::typingLimitAndUpperCase()
+{
+    Panel p;
+    p.edit->SetTypingLimit(6);
+    QTest::keyClicks(p.edit, "1234567");
+    QCOMPARE(p.edit->text(), QString("123456"));
+    p.edit->setText("12345678"); // code may put more
+    QCOMPARE(p.edit->text(), QString("12345678"));
+
+    p.other->SetForcedUpperCase(true);
+    p.other->setFocus();
+    QTest::keyClicks(p.other, "ab");
+    p.other->insert(QString::fromUtf8("\xc3\xa9z"));
+    QCOMPARE(p.other->text(), QString::fromUtf8("AB\xc3\xa9Z"));
+}
+
+void LayerTest::textBoxRefusesLinesWhenFull()
+{
+    ui::TextBox box(nullptr);
+    for (std::int64_t i = 1; i <= ui::TextBox::kCapacityLines; ++i)
+        QCOMPARE(box.AddLine("x"), i);
+    QCOMPARE(box.AddLine("refused"), ui::TextBox::kCapacityLines);
+    box.Clear();
+    QCOMPARE(box.LineCount(), 0);
+    QCOMPARE(box.AddLine(std::string(ui::TextBox::kMaxShownChars + 10, 'y')), 1);
+    QCOMPARE(box.Text().size(), ui::TextBox::kMaxShownChars);
+}
+
+void LayerTest::textBoxCollectsLinesWhileHidden()
+{
+    QWidget window;
+    auto *box = new ui::TextBox(&window);
+    window.show();
+    box->hide();
+    box->AddLine("one");
+    box->AddLine("two");
+    QCOMPARE(box->toPlainText(), QString());
+    box->show();
+    QCOMPARE(box->toPlainText(), QString("one\ntwo"));
+    box->AddLine("three");
+    QCOMPARE(box->toPlainText(), QString("one\ntwo\nthree"));
+    QCOMPARE(box->LineCount(), 3);
+}
+
+void LayerTest::gridCellsHeaderRowAndWidths()
+{
+    ui::StringGrid grid(nullptr);
+    auto &cells = grid.Cells();
+    QCOMPARE(cells.RowCount(), 2);
+    cells.SetCell(0, 0, "Type");
+    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QString("Type"));
+    cells.SetRowCount(3);
+    std::array<std::string, 10> row{"a", "bb", "", "dddd"};
+    cells.SetLastRow(row);
+    QCOMPARE(cells.Cell(1, 2), std::string_view("bb"));
+    QCOMPARE(cells.Cell(3, 2), std::string_view("dddd"));
+    QCOMPARE(cells.Cell(1, 1), std::string_view());
+    cells.SetRowCount(2);
+    QCOMPARE(cells.RowCount(), 2);
+    QCOMPARE(cells.Cell(1, 1), std::string_view());
+
+    grid.SetColWidth(4, 194);
+    QCOMPARE(grid.ColWidth(4), 194);
+    grid.SetDefaultRowHeight(17);
+    QCOMPARE(grid.DefaultRowHeight(), 17);
+}
+
+void LayerTest::spinButtonsRepeatAndTakeNoFocus()
+{
+    Panel p;
+    auto *spin = new ui::SpinButtons(&p.window);
+    spin->setGeometry(0, 0, 15, 20);
+    spin->show();
+    for (QToolButton *b : {spin->UpButton(), spin->DownButton()}) {
+        QVERIFY(b->autoRepeat());
+        QCOMPARE(b->autoRepeatDelay(), 400);
+        QCOMPARE(b->autoRepeatInterval(), 100);
+    }
+    QSignalSpy ups(spin, &ui::SpinButtons::UpClick);
+    QSignalSpy exits(p.edit, &ui::EditBox::Exit);
+    QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
+    QCOMPARE(ups.count(), 1);
+    QCOMPARE(QApplication::focusWidget(), p.edit);
+    QCOMPARE(exits.count(), 0);
+    QTest::mouseClick(spin->UpButton(), Qt::RightButton);
+    QCOMPARE(ups.count(), 1);
+}
+
+void LayerTest::busyCursorIsRestoredAfterAFailure()
+{
+    FakeDialogs dialogs;
+    ui::RunHandler([] {
+        ui::BusyCursor busy;
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw std::runtime_error("broken");
+    });
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(dialogs.Errors, QStringList{"broken."});
+    QCOMPARE(dialogs.ErrorCaptions, QStringList{"Sifterra for SQL Server v1.1"});
+}
+
+void LayerTest::failureBoxAppendsAPoint_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Cannot open log file" << "Cannot open log file.";
+    QTest::newRow("digit") << "code 5" << "code 5.";
+    QTest::newRow("slash") << "a/" << "a/.";
+    QTest::newRow("colon") << "a:" << "a:.";
+    QTest::newRow("point") << "done." << "done.";
+    QTest::newRow("blank") << "a " << "a ";
+    QTest::newRow("bang") << "stop!" << "stop!";
+    QTest::newRow("quote") << "'1a' is" << "'1a' is.";
+    QTest::newRow("closing quote") << "say 'x'" << "say 'x'";
+    QTest::newRow("comma") << "a," << "a,";
+    QTest::newRow("hyphen") << "a-" << "a-";
+    QTest::newRow("empty") << "" << "";
+}
+
+void LayerTest::failureBoxAppendsAPoint()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ui::FailureText(message), shown);
+}
+
+void LayerTest::everyByteSurvivesTheRoundTrip()
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    QCOMPARE(ui::ToBytes(ui::ToQString(all)), all);
+    QCOMPARE(ui::ToQString("\x80\x81\x9f"), QString::fromUtf8("\xe2\x82\xac\xc2\x81\xc5\xb8"));
+    QCOMPARE(ui::ToBytes(QString::fromUtf8("\xe2\x98\x83")), std::string("?"));
+}
+
+QTEST_MAIN(LayerTest)
+#include "layer_test.moc"
