@@ -27,6 +27,9 @@ public:
         return text::Trim((*log_)[lines_[static_cast<std::size_t>(index)]]);
     }
 
+    // The log line that entry `index` came from.
+    std::int64_t LineOf(std::int64_t index) const { return lines_[static_cast<std::size_t>(index)]; }
+
 private:
     std::shared_ptr<const LogLines> log_;
     std::vector<std::int64_t> lines_;

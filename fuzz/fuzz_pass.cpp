@@ -1,0 +1,82 @@
+// A whole pass over any log with any options, with and without building the
+// Users tree and with a tree selection: the counts stay consistent with what
+// was written, and FilteredLines holds trimmed lines of the log in log order.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filter_pass.h"
+#include "fuzz_check.h"
+#include "fuzz_options.h"
+#include "text.h"
+
+namespace {
+
+class Recorder : public PassOutput, public FilterOptionsSource {
+public:
+    FilterOptions Options;
+    bool Selected = false;
+    std::int64_t Capacity = 5;
+    std::vector<std::string> Text;
+    std::int64_t Rows = 0;
+
+    std::int64_t AddTextLine(std::string_view line) override
+    {
+        if (static_cast<std::int64_t>(Text.size()) < Capacity)
+            Text.emplace_back(line);
+        return static_cast<std::int64_t>(Text.size());
+    }
+    void SetGridRow(std::int64_t row, const TraceRecord &) override
+    {
+        FUZZ_CHECK(row >= 1 && row <= Rows + 1);
+        Rows = row;
+    }
+    void ShowFoundCount(std::int64_t found) override { FUZZ_CHECK(found > 0 && found % 100 == 0); }
+    Pause OfferPause() override { return Pause::EventsRan; }
+    FilterOptions CurrentOptions() override { return Options; }
+    bool UsersNodeSelected() override { return Selected; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    Recorder out;
+    out.Options = TakeOptions(bytes);
+    const std::string_view mode = bytes.substr(0, 1);
+    bytes.remove_prefix(mode.size());
+    const unsigned m = mode.empty() ? 0 : static_cast<unsigned char>(mode[0]);
+    const bool gridMode = m & 1;
+    const bool buildUsers = m & 2;
+    out.Selected = m & 4;
+    out.Capacity = (m >> 3) % 8;
+
+    const auto log = std::shared_ptr<const LogLines>(LogLines::FromText(bytes));
+    TraceRecord record;
+    UsersTree users;
+    FilteredLines filtered;
+    TreeSelection node{"1", "SA(", (m & 64) != 0};
+    FilterPass pass({log, gridMode, buildUsers, record, users, out.Selected ? &node : nullptr, filtered},
+                    out, out);
+    pass.Run();
+
+    FUZZ_CHECK(pass.ShownCount() <= pass.FoundCount());
+    FUZZ_CHECK(pass.FoundCount() <= filtered.Count() + 1);
+    if (!gridMode)
+        FUZZ_CHECK(pass.ShownCount() <= static_cast<std::int64_t>(out.Text.size()));
+    std::int64_t previous = -1;
+    for (std::int64_t i = 0; i < filtered.Count(); ++i) {
+        const std::string_view entry = filtered[i];
+        FUZZ_CHECK(entry == text::Trim(entry));
+        FUZZ_CHECK(entry == text::Trim((*log)[filtered.LineOf(i)]));
+        FUZZ_CHECK(filtered.LineOf(i) > previous);
+        previous = filtered.LineOf(i);
+    }
+    for (const auto &user : users.Users()) {
+        FUZZ_CHECK(!user.Text.empty() && user.Text.back() == ')');
+        FUZZ_CHECK(user.Text == text::UpperCase(user.Text));
+    }
+    return 0;
+}
