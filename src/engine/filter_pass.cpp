@@ -18,9 +18,14 @@ FilterPass::FilterPass(PassContext context, FilterOptionsSource &options, PassOu
 
 void FilterPass::Run()
 {
+    // Every run starts from scratch, also a second run of the same object.
     ctx_.Filtered.Clear(ctx_.Log);
-    if (ctx_.Selection && !ctx_.BuildUsers)
-        selection_ = UsersSelection(*ctx_.Selection);
+    selection_ =
+        ctx_.Selection && !ctx_.BuildUsers ? UsersSelection(*ctx_.Selection) : UsersSelection();
+    state_ = {};
+    lastHandled_ = {};
+    headerPassed_ = true;
+    foundCount_ = shownCount_ = matchNumber_ = lastFoundShown_ = 0;
     ReadOptions();
 
     const std::int64_t count = log_.Count();

@@ -43,6 +43,9 @@ void SyncFolder(const std::string &folder)
 
 ResultsFile::ResultsFile(std::string target) : target_(std::move(target))
 {
+    // An empty name would otherwise pass for a new file in the current folder.
+    if (target_.empty())
+        throw IoError(kCannotCreateOutputFile);
     struct stat st {};
     if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         // Replace the file the link points to, not the link.
@@ -108,32 +111,39 @@ void ResultsFile::WriteAll(const char *data, std::size_t size)
 
 void ResultsFile::WriteAndCommit(const FilteredLines &lines)
 {
-    std::string buffer;
-    buffer.reserve(kWriteBuffer);
-    for (std::int64_t i = 0; i < lines.Count(); ++i) {
-        const std::string_view line = lines[i];
-        if (buffer.size() + line.size() + 2 > kWriteBuffer && !buffer.empty()) {
-            WriteAll(buffer.data(), buffer.size());
-            buffer.clear();
+    // The new file goes as soon as anything fails, not only when this object
+    // does: the caller may keep it while the error is shown.
+    try {
+        std::string buffer;
+        buffer.reserve(kWriteBuffer);
+        for (std::int64_t i = 0; i < lines.Count(); ++i) {
+            const std::string_view line = lines[i];
+            if (buffer.size() + line.size() + 2 > kWriteBuffer && !buffer.empty()) {
+                WriteAll(buffer.data(), buffer.size());
+                buffer.clear();
+            }
+            if (line.size() + 2 > kWriteBuffer) {
+                WriteAll(line.data(), line.size());
+                WriteAll("\r\n", 2);
+                continue;
+            }
+            buffer += line;
+            buffer += "\r\n";
         }
-        if (line.size() + 2 > kWriteBuffer) {
-            WriteAll(line.data(), line.size());
-            WriteAll("\r\n", 2);
-            continue;
-        }
-        buffer += line;
-        buffer += "\r\n";
-    }
-    WriteAll(buffer.data(), buffer.size());
+        WriteAll(buffer.data(), buffer.size());
 
-    if (::fchmod(fd_, targetMode_) != 0 || ::fsync(fd_) != 0)
-        throw IoError(SystemErrorText(errno));
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        throw IoError(SystemErrorText(errno));
-    if (::rename(tempName_.c_str(), target_.c_str()) != 0)
-        throw IoError(SystemErrorText(errno));
-    committed_ = true;
+        if (::fchmod(fd_, targetMode_) != 0 || ::fsync(fd_) != 0)
+            throw IoError(SystemErrorText(errno));
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            throw IoError(SystemErrorText(errno));
+        if (::rename(tempName_.c_str(), target_.c_str()) != 0)
+            throw IoError(SystemErrorText(errno));
+        committed_ = true;
+    } catch (...) {
+        Discard();
+        throw;
+    }
     SyncFolder(FolderOf(target_));
 }

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "filter_pass.h"
+#include "text.h"
+
+using Row = std::array<std::string, kGridColumns>;
+using Tree = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+class FakeOptions : public FilterOptionsSource
+{
+public:
+    FilterOptions Options;
+    bool NodeSelected = false;
+
+    FilterOptions CurrentOptions() override { return Options; }
+    bool UsersNodeSelected() override { return NodeSelected; }
+};
+
+// A text box that takes `Capacity` lines and then refuses every line, and a
+// grid that records its rows.
+class FakeOutput : public PassOutput
+{
+public:
+    std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::string> Text;
+    std::vector<Row> Grid;
+    // The found counts shown, each with the text lines there were then.
+    std::vector<std::pair<std::int64_t, std::size_t>> FoundShown;
+    std::function<Pause()> OnPause = [] { return Pause::None; };
+
+    std::int64_t AddTextLine(std::string_view line) override
+    {
+        if (static_cast<std::int64_t>(Text.size()) < Capacity)
+            Text.emplace_back(line);
+        return static_cast<std::int64_t>(Text.size());
+    }
+    void SetGridRow(std::int64_t row, const TraceRecord &record) override
+    {
+        Grid.resize(static_cast<std::size_t>(row));
+        Grid.back() = record.RecordCols;
+    }
+    void ShowFoundCount(std::int64_t count) override
+    {
+        FoundShown.emplace_back(count, Text.size());
+    }
+    Pause OfferPause() override { return OnPause(); }
+};
+
+struct PassSetup {
+    std::vector<std::string> Lines;
+    bool Grid = false;
+    bool BuildUsers = false;
+    FilterOptions Options;
+    std::optional<TreeSelection> Selection; // also tells whether a node is selected
+    std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
+    Row Record{}; // the record before the pass
+};
+
+struct PassResult {
+    std::vector<std::string> Text;
+    std::vector<Row> Grid;
+    std::vector<std::string> Filtered;
+    std::int64_t Found = 0;
+    std::int64_t Shown = 0;
+    Tree Users;
+    Row Record{};
+};
+
+inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines)
+{
+    std::string data;
+    for (const auto &line : lines)
+        data += line + "\r\n";
+    return LogLines::FromText(data);
+}
+
+inline Tree NodesOf(const UsersTree &tree)
+{
+    Tree out;
+    for (const auto &user : tree.Users())
+        out.emplace_back(user.Text, user.Ids);
+    return out;
+}
+
+inline std::vector<std::string> EntriesOf(const FilteredLines &filtered)
+{
+    std::vector<std::string> out;
+    for (std::int64_t i = 0; i < filtered.Count(); ++i)
+        out.emplace_back(filtered[i]);
+    return out;
+}
+
+inline TraceRecord RecordOf(const Row &cols)
+{
+    TraceRecord record;
+    record.RecordCols = cols;
+    for (int c = 0; c < kGridColumns; ++c)
+        record.RecordColsUpper[c] = text::UpperCase(cols[c]);
+    return record;
+}
+
+inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOptions &options)
+{
+    options.Options = setup.Options;
+    options.NodeSelected = setup.Selection.has_value();
+    output.Capacity = setup.Capacity;
+    TraceRecord record = RecordOf(setup.Record);
+    UsersTree users;
+    FilteredLines filtered;
+    PassContext context{LogOf(setup.Lines),
+                        setup.Grid,
+                        setup.BuildUsers,
+                        record,
+                        users,
+                        setup.Selection ? &*setup.Selection : nullptr,
+                        filtered};
+    FilterPass pass(context, options, output);
+    pass.Run();
+    return {output.Text,       output.Grid,    EntriesOf(filtered), pass.FoundCount(),
+            pass.ShownCount(), NodesOf(users), record.RecordCols};
+}
+
+inline PassResult RunPass(const PassSetup &setup)
+{
+    FakeOutput output;
+    FakeOptions options;
+    return RunPass(setup, output, options);
+}
