@@ -2,7 +2,8 @@
 
 #include <QHeaderView>
 
-namespace ui {
+namespace ui
+{
 
 TreeView::TreeView(QWidget *parent) : QTreeWidget(parent)
 {
@@ -23,7 +24,13 @@ TreeView::TreeView(QWidget *parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemDoubleClicked, this, &TreeView::DblClick);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-                if (previous)
+                // A connection selected under its user keeps the user open:
+                // collapsing it would hide the item just selected.
+                bool ancestor = false;
+                for (auto *p = current ? current->parent() : nullptr; p && !ancestor;
+                     p = p->parent())
+                    ancestor = p == previous;
+                if (previous && !ancestor)
                     previous->setExpanded(false);
                 if (current)
                     current->setExpanded(true);
