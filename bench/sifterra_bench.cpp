@@ -1,6 +1,7 @@
 // Times one engine operation on a log file and prints one RESULT line:
 //
-//   RESULT op=NAME form=text|tab bytes=N lines=N seconds=S lines_per_s=R max_rss_kb=K ...
+//   RESULT op=NAME form=text|tab bytes=N lines=N seconds=S cpu_s=C lines_per_s=R
+//          max_rss_kb=K ...
 //
 // Each run measures a single operation, so the process's peak resident size
 // (getrusage) belongs to that operation. Operations other than "import" read
@@ -25,8 +26,7 @@
 #include "trace_record.h"
 #include "users_tree.h"
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,6 +34,28 @@ double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// User plus system time of this process, in seconds.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall-clock and CPU time of one operation: the machine may be shared, and
+// CPU time shows how much of the wall time was spent waiting for a core.
+class Stopwatch {
+public:
+    Stopwatch() : wall_(Clock::now()), cpu_(CpuSeconds()) {}
+    double Wall() const { return SecondsSince(wall_); }
+    double Cpu() const { return CpuSeconds() - cpu_; }
+
+private:
+    Clock::time_point wall_;
+    double cpu_;
+};
 
 long MaxRssKb()
 {
@@ -118,28 +140,31 @@ struct Result {
     std::uint64_t bytes = 0;
     std::int64_t lines = 0;
     double seconds = 0;
+    double cpu = 0;
     std::string extra;
 };
 
 void Print(const Result &r)
 {
     const double rate = r.seconds > 0 ? static_cast<double>(r.lines) / r.seconds : 0;
-    std::printf("RESULT op=%s form=%s bytes=%llu lines=%lld seconds=%.4f lines_per_s=%.0f "
-                "max_rss_kb=%ld%s\n",
+    std::printf("RESULT op=%s form=%s bytes=%llu lines=%lld seconds=%.4f cpu_s=%.4f "
+                "lines_per_s=%.0f max_rss_kb=%ld%s\n",
                 r.op.c_str(), r.grid ? "tab" : "text", static_cast<unsigned long long>(r.bytes),
-                static_cast<long long>(r.lines), r.seconds, rate, MaxRssKb(), r.extra.c_str());
+                static_cast<long long>(r.lines), r.seconds, r.cpu, rate, MaxRssKb(),
+                r.extra.c_str());
 }
 
-std::shared_ptr<LogLines> Import(const std::string &file, double *seconds)
+std::shared_ptr<LogLines> Import(const std::string &file, Result &r)
 {
-    const auto start = Clock::now();
+    const Stopwatch watch;
     // The window's progress callback costs a call per block; keep it.
     std::uint64_t lastSeen = 0;
     auto log = ReadLogFile(file, [&](std::uint64_t read) {
         lastSeen = read;
         return true;
     });
-    *seconds = SecondsSince(start);
+    r.seconds = watch.Wall();
+    r.cpu = watch.Cpu();
     return log;
 }
 
@@ -170,7 +195,7 @@ void Classify(const LogLines &log, bool grid, Result &r)
     std::int64_t selected = 0;
     std::int64_t comments = 0;
 
-    const auto start = Clock::now();
+    const Stopwatch watch;
     const std::int64_t count = log.Count();
     for (std::int64_t i = 0; i < count; ++i) {
         view.Line = i;
@@ -185,12 +210,12 @@ void Classify(const LogLines &log, bool grid, Result &r)
         if (!c.IsComment)
             state.PendingComment = {};
     }
-    r.seconds = SecondsSince(start);
+    r.seconds = watch.Wall();
+    r.cpu = watch.Cpu();
     r.extra = " selected=" + std::to_string(selected) + " comments=" + std::to_string(comments);
 }
 
-class FixedOptions : public FilterOptionsSource
-{
+class FixedOptions : public FilterOptionsSource {
 public:
     FixedOptions(FilterOptions options, bool userSelected)
         : options_(std::move(options)), userSelected_(userSelected)
@@ -206,8 +231,7 @@ private:
 
 // A window that shows nothing: the text box takes lines up to `capacity`
 // (0: without limit), the grid takes every row.
-class NullOutput : public PassOutput
-{
+class NullOutput : public PassOutput {
 public:
     explicit NullOutput(std::int64_t capacity) : capacity_(capacity) {}
     std::int64_t AddTextLine(std::string_view line) override
@@ -253,9 +277,10 @@ void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, boo
                     filtered};
     FilterPass pass(ctx, source, output);
 
-    const auto start = Clock::now();
+    const Stopwatch watch;
     pass.Run();
-    r.seconds = SecondsSince(start);
+    r.seconds = watch.Wall();
+    r.cpu = watch.Cpu();
 
     r.extra = " found=" + std::to_string(pass.FoundCount()) +
               " shown=" + std::to_string(pass.ShownCount()) +
@@ -277,12 +302,13 @@ int main(int argc, char **argv)
     r.op = a.op;
     r.bytes = FileSizeOf(a.file);
     try {
-        double importSeconds = 0;
-        const auto log = Import(a.file, &importSeconds);
+        Result imported;
+        const auto log = Import(a.file, imported);
         r.lines = log->Count();
         r.grid = a.form.empty() ? LooksTabDelimited(*log) : a.form == "tab";
         if (a.op == "import") {
-            r.seconds = importSeconds;
+            r.seconds = imported.seconds;
+            r.cpu = imported.cpu;
         } else if (a.op == "classify") {
             Classify(*log, r.grid, r);
         } else if (a.op == "users") {
@@ -294,7 +320,7 @@ int main(int argc, char **argv)
             Usage();
         }
         if (a.op != "import")
-            r.extra += " import_s=" + std::to_string(importSeconds);
+            r.extra += " import_s=" + std::to_string(imported.seconds);
     } catch (const IoError &e) {
         std::fprintf(stderr, "sifterra_bench: %s: %s\n", a.file.c_str(), e.what());
         return 1;

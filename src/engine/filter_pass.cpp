@@ -1,5 +1,7 @@
 #include "filter_pass.h"
 
+#include <bit>
+
 #include "io_error.h"
 #include "text.h"
 
@@ -28,17 +30,24 @@ void FilterPass::Run()
     foundCount_ = shownCount_ = matchNumber_ = lastFoundShown_ = 0;
     ReadOptions();
 
+    pendingMask_ = 0;
     const std::int64_t count = log_.Count();
     std::int64_t line = 0;
     bool stopped = false;
-    for (; line < count; ++line) {
-        if (HandleLine(line) == Step::Stop) {
-            stopped = true;
-            break;
+    try {
+        for (; line < count; ++line) {
+            if (HandleLine(line) == Step::Stop) {
+                stopped = true;
+                break;
+            }
+            Pause(line);
         }
-        Pause(line);
+        EndStep();
+    } catch (...) {
+        StoreRecord();
+        throw;
     }
-    EndStep();
+    StoreRecord();
     // The tree lists every user of the log, even when the display filled up.
     if (stopped && ctx_.BuildUsers)
         CollectRemainingUsers(line + 1);
@@ -54,6 +63,7 @@ void FilterPass::Pause(std::int64_t line)
 {
     if (line % kPauseEvery != kPauseEvery - 1)
         return;
+    StoreRecord();
     switch (output_.OfferPause()) {
     case PassOutput::Pause::None:
         break;
@@ -65,20 +75,83 @@ void FilterPass::Pause(std::int64_t line)
     }
 }
 
+// Only what every line needs is done here. The classification searches the
+// upper-case copy of a text-form comment line alone, so other lines are
+// upper-cased when a filter first reads them; the fields of a tab-delimited
+// line stay views into the log until the record is shown or handed out.
 void FilterPass::Prepare(std::int64_t line)
 {
     line_.Line = line;
     line_.LineText = text::Trim(log_[line]);
-    text::UpperCase(line_.LineText, upper_);
-    line_.UpperText = upper_;
-    if (ctx_.GridMode)
-        SplitRecord(line_.LineText, ctx_.Record);
+    line_.UpperText = {};
+    upperReady_ = false;
+    if (ctx_.GridMode) {
+        SplitRecordFields(line_.LineText, fields_);
+        for (unsigned mask = fields_.Present; mask != 0; mask &= mask - 1) {
+            const int column = std::countr_zero(mask);
+            pending_[column] = fields_.Values[column];
+        }
+        pendingMask_ |= fields_.Present;
+    } else if (IsCommentLine(line_.LineText)) {
+        UpperLine();
+    }
+}
+
+std::string_view FilterPass::UpperLine()
+{
+    if (!upperReady_) {
+        text::UpperCase(line_.LineText, upper_);
+        line_.UpperText = upper_;
+        upperReady_ = true;
+    }
+    return line_.UpperText;
+}
+
+std::string_view FilterPass::Column(int column) const
+{
+    return (pendingMask_ >> column & 1u) ? pending_[column]
+                                         : std::string_view(ctx_.Record.RecordCols[column]);
+}
+
+std::array<std::string_view, kGridColumns> FilterPass::Columns() const
+{
+    std::array<std::string_view, kGridColumns> columns;
+    for (int column = 0; column < kGridColumns; ++column)
+        columns[column] = Column(column);
+    return columns;
+}
+
+std::string_view FilterPass::UpperColumn(int column)
+{
+    if ((pendingMask_ >> column & 1u) == 0)
+        return ctx_.Record.RecordColsUpper[column];
+    text::UpperCase(pending_[column], columnUpper_);
+    return columnUpper_;
+}
+
+// Copies the fields met since the last store into the window's record, as
+// SplitRecord would have left it. Done before anything outside the pass can
+// look at the record.
+void FilterPass::StoreRecord()
+{
+    for (unsigned mask = pendingMask_; mask != 0; mask &= mask - 1) {
+        const int column = std::countr_zero(mask);
+        ctx_.Record.RecordCols[column].assign(pending_[column]);
+        text::UpperCase(pending_[column], ctx_.Record.RecordColsUpper[column]);
+    }
+    pendingMask_ = 0;
+}
+
+LineClass FilterPass::Classify(ClassifyState &state)
+{
+    const std::string_view subject = ctx_.GridMode ? Column(kCommandCol) : line_.LineText;
+    return ClassifyLine(options_, ctx_.GridMode, line_, subject, Column(kTypeCol), state);
 }
 
 FilterPass::Step FilterPass::HandleLine(std::int64_t line)
 {
     Prepare(line);
-    const LineClass c = ClassifyLine(options_, ctx_.GridMode, line_, ctx_.Record, state_);
+    const LineClass c = Classify(state_);
     if (ctx_.BuildUsers)
         AddUsersOf(c);
 
@@ -94,6 +167,7 @@ FilterPass::Step FilterPass::HandleLine(std::int64_t line)
         state_.PendingComment = {};
 
     if (foundCount_ > 0 && foundCount_ % kFoundStep == 0 && foundCount_ != lastFoundShown_) {
+        StoreRecord();
         output_.ShowFoundCount(foundCount_);
         lastFoundShown_ = foundCount_;
     }
@@ -103,12 +177,12 @@ FilterPass::Step FilterPass::HandleLine(std::int64_t line)
 void FilterPass::AddUsersOf(const LineClass &c)
 {
     if (ctx_.GridMode) {
-        if (ctx_.Record.RecordColsUpper[kDbUserCol].empty())
+        if (Column(kDbUserCol).empty())
             return;
-        BuildRecordUserKey(ctx_.Record, scratch_);
+        BuildRecordUserKey(Columns(), scratch_);
         ctx_.Users.AddLineToUsers(scratch_);
     } else if (c.FeedsUsers) {
-        ctx_.Users.AddLineToUsers(line_.UpperText);
+        ctx_.Users.AddLineToUsers(UpperLine());
     }
 }
 
@@ -118,9 +192,11 @@ bool FilterPass::PassesTextFilters(const LineClass &c, bool selected)
 {
     const bool commentWithKind = c.IsComment && c.KindMatched;
     if (!options_.IncludeText.empty())
-        selected = selected && !commentWithKind && text::Contains(line_.UpperText, options_.IncludeText);
+        selected =
+            selected && !commentWithKind && text::Contains(UpperLine(), options_.IncludeText);
     if (!options_.ExcludeText.empty())
-        selected = selected && !commentWithKind && !text::Contains(line_.UpperText, options_.ExcludeText);
+        selected =
+            selected && !commentWithKind && !text::Contains(UpperLine(), options_.ExcludeText);
     return selected;
 }
 
@@ -147,9 +223,9 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
     const std::string &date = options_.DateText;
     if (ctx_.GridMode) {
         if (userFilterInForce_ && !selection_.SelectedUser().empty())
-            selected = selected && selection_.MatchesRecord(ctx_.Record, scratch_);
+            selected = selected && selection_.MatchesFields(Columns(), scratch_);
         if (!date.empty())
-            selected = selected && text::Contains(ctx_.Record.RecordColsUpper[kDateTimeCol], date);
+            selected = selected && text::Contains(UpperColumn(kDateTimeCol), date);
         return selected;
     }
     if (!c.IsComment)
@@ -157,13 +233,13 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
 
     bool headerMatch = true;
     if (userFilterInForce_) {
-        headerMatch = selection_.MatchesComment(line_.UpperText);
+        headerMatch = selection_.MatchesComment(UpperLine());
         selected = selected && headerMatch;
         headerPassed_ = headerMatch;
     }
     if (!date.empty()) {
         // The date stands in the 22 characters after "-- ".
-        headerMatch = headerMatch && text::Contains(text::Copy(line_.UpperText, 4, 22), date);
+        headerMatch = headerMatch && text::Contains(text::Copy(UpperLine(), 4, 22), date);
         selected = selected && headerMatch;
         headerPassed_ = headerMatch;
     }
@@ -181,6 +257,7 @@ FilterPass::Step FilterPass::WriteTextLine(std::string_view line)
 
 FilterPass::Step FilterPass::Write(const LineClass &c)
 {
+    StoreRecord();
     ++matchNumber_;
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
@@ -214,6 +291,7 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
 // FilteredLines, and counted only when the box takes it.
 void FilterPass::EndStep()
 {
+    StoreRecord();
     if (!options_.CommentsChk || state_.PendingComment.Empty())
         return;
     if (output_.AddTextLine(lastHandled_) > shownCount_) {
@@ -232,12 +310,14 @@ void FilterPass::CollectRemainingUsers(std::int64_t from)
     try {
         for (std::int64_t line = from; line < count; ++line) {
             Prepare(line);
-            AddUsersOf(ClassifyLine(options_, ctx_.GridMode, line_, ctx_.Record, scratch));
+            AddUsersOf(Classify(scratch));
             Pause(line);
         }
     } catch (...) {
         ctx_.Record = kept;
+        pendingMask_ = 0;
         throw;
     }
     ctx_.Record = kept;
+    pendingMask_ = 0;
 }

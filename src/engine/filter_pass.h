@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,12 @@ private:
 
     void ReadOptions();
     void Prepare(std::int64_t line);
+    std::string_view UpperLine();
+    std::string_view Column(int column) const;
+    std::array<std::string_view, kGridColumns> Columns() const;
+    std::string_view UpperColumn(int column);
+    void StoreRecord();
+    LineClass Classify(ClassifyState &state);
     Step HandleLine(std::int64_t line);
     bool PassesTextFilters(const LineClass &c, bool selected);
     bool ApplyHeaderRule(const LineClass &c, bool selected);
@@ -88,8 +95,15 @@ private:
     UsersSelection selection_;
 
     std::string upper_;
+    bool upperReady_ = false;
     std::string scratch_;
+    std::string columnUpper_;
     LineView line_;
+    // The record's columns met since it was last stored (bit c of the mask
+    // for column c), as views into the log.
+    RecordFields fields_;
+    std::array<std::string_view, kGridColumns> pending_;
+    unsigned pendingMask_ = 0;
     ClassifyState state_;
     std::string_view lastHandled_;
     bool headerPassed_ = true;

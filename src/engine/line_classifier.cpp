@@ -51,10 +51,26 @@ bool AnyStatementBox(const FilterOptions &options)
     return false;
 }
 
+// `s` starts with `prefix` once upper-cased; `prefix` is upper case.
+bool StartsWithUpper(std::string_view s, std::string_view prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (text::UpperChar(s[i]) != prefix[i])
+            return false;
+    return true;
+}
+
 bool StatementKindMatched(const FilterOptions &options, std::string_view subject)
 {
+    // The first byte rules out most prefixes before any compare.
+    if (subject.empty())
+        return false;
+    const char first = text::UpperChar(subject.front());
     for (const auto &kind : kStatementKinds)
-        if (options.*kind.Box && text::StartsWith(subject, kind.Prefix))
+        if (first == kind.Prefix.front() && options.*kind.Box &&
+            StartsWithUpper(subject, kind.Prefix))
             return true;
     return false;
 }
@@ -62,7 +78,8 @@ bool StatementKindMatched(const FilterOptions &options, std::string_view subject
 bool EventTypeMatched(const FilterOptions &options, std::string_view type)
 {
     for (const auto &event : kEventTypes)
-        if (options.*event.Box && type == event.Type)
+        if (options.*event.Box && type.size() == event.Type.size() &&
+            StartsWithUpper(type, event.Type))
             return true;
     return false;
 }
@@ -80,7 +97,7 @@ void ClassifyComment(const FilterOptions &options, bool GridMode, const LineView
     if (GridMode)
         return;
     for (const auto &event : kEventPhrases) {
-        if (line.UpperText.find(event.Phrase) == std::string_view::npos)
+        if (!text::Contains(line.UpperText, event.Phrase))
             continue;
         c.FeedsUsers = c.FeedsUsers || event.FeedsUsers;
         if (options.*event.Box) {
@@ -100,11 +117,17 @@ bool IsCommentLine(std::string_view LineText)
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        const TraceRecord &record, ClassifyState &state)
 {
-    LineClass c;
     const std::string_view subject =
         GridMode ? std::string_view(record.RecordColsUpper[kCommandCol]) : line.UpperText;
-    c.KindMatched = StatementKindMatched(options, subject) ||
-                    (GridMode && EventTypeMatched(options, record.RecordColsUpper[kTypeCol]));
+    return ClassifyLine(options, GridMode, line, subject, record.RecordColsUpper[kTypeCol], state);
+}
+
+LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
+                       std::string_view subject, std::string_view type, ClassifyState &state)
+{
+    LineClass c;
+    c.KindMatched =
+        StatementKindMatched(options, subject) || (GridMode && EventTypeMatched(options, type));
     c.Selected = c.KindMatched;
     c.IsComment = IsCommentLine(line.LineText);
     if (options.AllChk)

@@ -45,3 +45,10 @@ bool IsCommentLine(std::string_view LineText);
 // "All" and finally "Reverse logic?". Updates the pending comment.
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        const TraceRecord &record, ClassifyState &state);
+
+// The same with the texts of the kind tests given as they stand, each compared
+// as its upper-case copy would be: the statement subject (the line, or its
+// "Command" column) and the "Type" column. Only a comment line's UpperText is
+// read, so a pass need not upper-case the other lines to classify them.
+LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
+                       std::string_view subject, std::string_view type, ClassifyState &state);

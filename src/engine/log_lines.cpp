@@ -13,8 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace
-{
+namespace {
 
 constexpr char kCtrlZ = 26;
 constexpr char kCr = '\r';

@@ -10,8 +10,7 @@
 // Every line of an imported log, in file order and as read. The file's bytes
 // are kept in one buffer with an index of line ends, so a log costs its size
 // plus eight bytes a line, and no string per line.
-class LogLines
-{
+class LogLines {
 public:
     LogLines() = default;
     LogLines(const LogLines &) = delete;
@@ -54,8 +53,7 @@ private:
     // The offset of each line's CR, or of the data's end for a last line
     // without one. Kept in fixed blocks, so that growing never copies it and
     // never holds two copies at once.
-    class LineEnds
-    {
+    class LineEnds {
     public:
         std::uint64_t operator[](std::size_t index) const
         {
@@ -108,8 +106,7 @@ private:
     LineEnds ends_;
 };
 
-class LogLines::Builder
-{
+class LogLines::Builder {
 public:
     // Room for at least `capacity` bytes; more are added as the data grows.
     explicit Builder(std::size_t capacity);

@@ -1,6 +1,12 @@
 #include "text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace text {
 
@@ -8,8 +14,43 @@ std::int64_t Find(std::string_view needle, std::string_view haystack)
 {
     if (needle.empty())
         return 0;
-    const auto at = haystack.find(needle);
+    const auto at = IndexOf(haystack, needle);
     return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+std::size_t IndexOf(std::string_view haystack, std::string_view needle)
+{
+    const std::size_t n = needle.size();
+    if (n == 0)
+        return 0;
+    if (n > haystack.size())
+        return std::string_view::npos;
+    const char *const h = haystack.data();
+    const std::size_t lastStart = haystack.size() - n;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen candidate starts at a time: those where the needle's first and
+    // last bytes both fit are compared in full.
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; i + 15 <= lastStart; i += 16) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 1));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+            if (std::memcmp(h + at + 1, needle.data() + 1, n - 1) == 0)
+                return at;
+        }
+    }
+#endif
+    for (; i <= lastStart; ++i) {
+        if (h[i] == needle.front() && h[i + n - 1] == needle.back() &&
+            std::memcmp(h + i + 1, needle.data() + 1, n - 1) == 0)
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 std::string_view Copy(std::string_view s, std::int64_t start, std::int64_t count)
@@ -22,15 +63,62 @@ std::string_view Copy(std::string_view s, std::int64_t start, std::int64_t count
     return s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(count));
 }
 
+namespace {
+
+// Eight bytes at once: a byte from 'a' to 'z' loses its 0x20 bit, every other
+// byte (those above 127 too) stays as it is.
+inline std::uint64_t UpperWord(std::uint64_t x)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t low7 = x & ~kHigh;
+    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;     // high bit: >= 'a'
+    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes; // high bit: > 'z'
+    const std::uint64_t lower = fromA & ~pastZ & ~x & kHigh;
+    return x ^ (lower >> 2);
+}
+
+inline void UpperWordAt(const char *src, char *dst)
+{
+    std::uint64_t word;
+    std::memcpy(&word, src, sizeof word);
+    word = UpperWord(word);
+    std::memcpy(dst, &word, sizeof word);
+}
+
+} // namespace
+
 void UpperCase(std::string_view s, std::string &out)
 {
-    out.resize(s.size());
+    const std::size_t n = s.size();
+    out.resize(n);
+    const char *src = s.data();
     char *dst = out.data();
-    // A plain loop without branches: the compiler turns it into vector code.
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        dst[i] = static_cast<char>(c - (static_cast<unsigned>(c - 'a') < 26u ? 32 : 0));
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 'a'..'z' shifted to the bottom of the signed range, then one compare.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i bit = _mm_set1_epi8(0x20);
+    for (; n - i >= 16; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(x, shift), limit);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                         _mm_xor_si128(x, _mm_and_si128(lower, bit)));
     }
+#endif
+    for (; n - i >= 8; i += 8)
+        UpperWordAt(src + i, dst + i);
+    if (i == n)
+        return;
+    if (n >= 8) {
+        // The last eight bytes again, overlapping: upper-casing twice is
+        // harmless, and it spares a byte loop.
+        UpperWordAt(src + n - 8, dst + n - 8);
+        return;
+    }
+    for (; i < n; ++i)
+        dst[i] = UpperChar(src[i]);
 }
 
 std::string UpperCase(std::string_view s)

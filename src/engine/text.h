@@ -13,10 +13,15 @@ namespace text {
 // it does not occur or when `needle` is empty.
 std::int64_t Find(std::string_view needle, std::string_view haystack);
 
+// 0-based offset of the first occurrence of `needle` in `haystack`, as
+// std::string_view::find gives it (npos when absent, 0 for an empty needle),
+// but searched many bytes at a time: it runs once or more for every line.
+std::size_t IndexOf(std::string_view haystack, std::string_view needle);
+
 // True when `needle` is not empty and occurs in `haystack`.
 inline bool Contains(std::string_view haystack, std::string_view needle)
 {
-    return !needle.empty() && haystack.find(needle) != std::string_view::npos;
+    return !needle.empty() && IndexOf(haystack, needle) != std::string_view::npos;
 }
 
 // At most `count` characters from the 1-based position `start`. A start before

@@ -29,6 +29,16 @@ struct TraceRecord {
     std::array<std::string, kGridColumns> RecordColsUpper;
 };
 
+// The displayed fields of one trimmed tab-delimited line, by column, as views
+// into the line: bit c of Present is set when column c is present. These are
+// exactly what SplitRecord stores; a pass that needs only some of them can
+// copy and upper-case those alone.
+struct RecordFields {
+    std::array<std::string_view, kGridColumns> Values;
+    unsigned Present = 0;
+};
+void SplitRecordFields(std::string_view LineText, RecordFields &fields);
+
 // Splits one trimmed tab-delimited line into the record. After each tab only
 // the next 2000 characters are looked at; fields 2, 8 to 11 and 15 on are
 // not shown.

@@ -17,7 +17,7 @@ constexpr std::size_t kSpidWindow = 10;
 std::optional<std::string_view> TakeAfter(std::string_view key, std::string_view marker, char end,
                                           std::size_t window, bool keepEnd)
 {
-    const auto at = key.find(marker);
+    const auto at = text::IndexOf(key, marker);
     if (at == std::string_view::npos)
         return std::nullopt;
     const std::string_view run = key.substr(at + marker.size(), window);
@@ -27,15 +27,31 @@ std::optional<std::string_view> TakeAfter(std::string_view key, std::string_view
     return run.substr(0, keepEnd ? stop + 1 : stop);
 }
 
-void AppendRecordLabel(const TraceRecord &record, std::string &out)
+// "DB User(Domain/Login ID)" from the columns given.
+template <class Columns> void AppendRecordLabel(const Columns &cols, std::string &out)
 {
-    const auto &cols = record.RecordColsUpper;
     out += cols[kDbUserCol];
     out += '(';
     out += cols[kDomainCol];
     out += '/';
     out += cols[kLoginIdCol];
     out += ')';
+}
+
+template <class Columns> void AppendRecordUserKey(const Columns &cols, std::string &key)
+{
+    key.assign(kUserMarker);
+    key += cols[kDbUserCol];
+    key += '(';
+    key += cols[kDomainCol];
+    if (std::string_view(cols[kTerminalIdCol]).empty())
+        return;
+    key += '/';
+    key += cols[kLoginIdCol];
+    key += ')';
+    key += kSpidMarker;
+    key += cols[kIdCol];
+    key += ',';
 }
 
 } // namespace
@@ -73,19 +89,13 @@ void UsersTree::Clear()
 
 void BuildRecordUserKey(const TraceRecord &record, std::string &key)
 {
-    const auto &cols = record.RecordColsUpper;
-    key.assign(kUserMarker);
-    key += cols[kDbUserCol];
-    key += '(';
-    key += cols[kDomainCol];
-    if (cols[kTerminalIdCol].empty())
-        return;
-    key += '/';
-    key += cols[kLoginIdCol];
-    key += ')';
-    key += kSpidMarker;
-    key += cols[kIdCol];
-    key += ',';
+    AppendRecordUserKey(record.RecordColsUpper, key);
+}
+
+void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns, std::string &key)
+{
+    AppendRecordUserKey(columns, key);
+    text::UpperCase(key, key);
 }
 
 UsersSelection::UsersSelection(const TreeSelection &node)
@@ -103,15 +113,30 @@ UsersSelection::UsersSelection(const TreeSelection &node)
 bool UsersSelection::MatchesRecord(const TraceRecord &record, std::string &scratch) const
 {
     scratch.clear();
-    AppendRecordLabel(record, scratch);
+    AppendRecordLabel(record.RecordColsUpper, scratch);
     if (!text::Contains(scratch, user_))
         return false;
-    return spid_.empty() || record.RecordColsUpper[kIdCol].find(spid_) != std::string::npos;
+    return spid_.empty() ||
+           text::IndexOf(record.RecordColsUpper[kIdCol], spid_) != std::string::npos;
+}
+
+bool UsersSelection::MatchesFields(const std::array<std::string_view, kGridColumns> &columns,
+                                   std::string &scratch) const
+{
+    scratch.clear();
+    AppendRecordLabel(columns, scratch);
+    text::UpperCase(scratch, scratch);
+    if (!text::Contains(scratch, user_))
+        return false;
+    if (spid_.empty())
+        return true;
+    text::UpperCase(columns[kIdCol], scratch);
+    return text::IndexOf(scratch, spid_) != std::string::npos;
 }
 
 bool UsersSelection::MatchesComment(std::string_view UpperText) const
 {
-    if (user_.empty() || UpperText.find(userNeedle_) == std::string_view::npos)
+    if (user_.empty() || !text::Contains(UpperText, userNeedle_))
         return false;
-    return spid_.empty() || UpperText.find(spidNeedle_) != std::string_view::npos;
+    return spid_.empty() || text::Contains(UpperText, spidNeedle_);
 }

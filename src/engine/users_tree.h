@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -31,7 +32,10 @@ public:
 private:
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+        std::size_t operator()(std::string_view s) const
+        {
+            return std::hash<std::string_view>()(s);
+        }
     };
     using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
 
@@ -44,6 +48,10 @@ private:
 // "USER=" DB User "(" Domain, and "/" Login ID ")SPID=" ID "," only when the
 // record has a "Terminal Id". Written into `key`, reusing its capacity.
 void BuildRecordUserKey(const TraceRecord &record, std::string &key);
+// The same key from the columns as they stand in the line (the key is
+// upper-cased here), for a pass that keeps the record's columns as views.
+void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns,
+                        std::string &key);
 
 // A node of the Users tree as selected in the window.
 struct TreeSelection {
@@ -65,6 +73,9 @@ public:
     // Tab-delimited form: the user occurs in "DB User(Domain/Login ID)" and
     // the connection, if any, in the "ID" column. Both are substring tests.
     bool MatchesRecord(const TraceRecord &record, std::string &scratch) const;
+    // The same test on the columns as they stand in the line.
+    bool MatchesFields(const std::array<std::string_view, kGridColumns> &columns,
+                       std::string &scratch) const;
     // Text form, comment lines: "USER=" and the user, and "SPID=" and the
     // connection if one is selected, occur in the line.
     bool MatchesComment(std::string_view UpperText) const;
