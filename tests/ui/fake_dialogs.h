@@ -18,6 +18,9 @@ public:
     QList<std::optional<QString>> FileAnswers;
     QList<std::optional<QFont>> FontAnswers;
     QList<bool> WarningAnswers;
+    // Runs while the warning box is up, before it is answered: what another
+    // program might do to the file meanwhile.
+    std::function<void()> WhileWarning;
     // Called with the dialog while it is shown; by default it is accepted.
     std::function<void(QDialog &)> OnModal = [](QDialog &d) { d.accept(); };
 
@@ -39,6 +42,8 @@ public:
     bool ConfirmWarning(QWidget *, const QString &text) override
     {
         Warnings << text;
+        if (WhileWarning)
+            WhileWarning();
         return Next(WarningAnswers, false);
     }
     void ShowError(const QString &caption, const QString &text) override

@@ -1,0 +1,211 @@
+// The window on hostile input, failing files and full disks: an error that
+// says what happened, nothing lost, and the window goes on working.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "form_fixture.h"
+
+class WindowRobustnessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void binaryAndHugeLinesImport();
+    void failedReadKeepsTheWindowAsItWas();
+    void saveFailuresKeepTheOldFile_data();
+    void saveFailuresKeepTheOldFile();
+    void fullDiskKeepsTheOldFile();
+    void bigLogMemoryIsReturned();
+};
+
+namespace {
+
+QStringList EntriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+std::int64_t ResidentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Sets up a save into `target` with the options as they stand.
+void AnswerSave(FormFixture &f, const QString &target, bool overwrite = true)
+{
+    f.dialogs.FileAnswers.push_back(target);
+    f.dialogs.WarningAnswers.push_back(overwrite);
+}
+
+} // namespace
+
+void WindowRobustnessTest::binaryAndHugeLinesImport()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    QByteArray binary(1 << 20, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 7919) >> 3);
+    f.Import(f.WriteLog("binary.bin", binary));
+    QVERIFY(f.dialogs.Errors.isEmpty());
+    QCOMPARE(f.Panel(0), QString::number(f.form->Log().Count()) + " lines in log");
+
+    const qsizetype big = 100 << 20;
+    f.Import(f.WriteLog("huge.log", "select 1\r\n" + QByteArray(big, 'x') + "\r\nselect 2"));
+    QVERIFY(f.dialogs.Errors.isEmpty());
+    QCOMPARE(f.Panel(0), QString("3 lines in log"));
+    QCOMPARE(f.form->Filtered().Count(), 3);
+    QCOMPARE(static_cast<qsizetype>(f.form->Filtered()[1].size()), big);
+    const QStringList shown = f.ResultLines();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[1].size(), ui::TextBox::kMaxShownChars);
+    QCOMPARE(shown[2], QString("select 2"));
+}
+
+void WindowRobustnessTest::failedReadKeepsTheWindowAsItWas()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.Import(f.WriteLog("good.log", "select 1\r\n"));
+    f.Import("/proc/self/mem");
+    QCOMPARE(f.dialogs.Errors, QStringList{"Input/output error."});
+    QCOMPARE(f.Panel(0), QString("1 lines in log"));
+    QCOMPARE(f.ResultLines(), QStringList{"select 1"});
+    QCOMPARE(f.form->Log().Count(), 1);
+    f.Click("FilterBtn");
+    QCOMPARE(f.ResultLines(), QStringList{"select 1"});
+}
+
+void WindowRobustnessTest::saveFailuresKeepTheOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("made read-only while asked") << "readonly" << "Cannot create output file.";
+    QTest::newRow("replaced by a folder while asked") << "folder" << "Cannot create output file.";
+    QTest::newRow("through a missing folder") << "missing" << "Cannot create output file.";
+    QTest::newRow("a name too long") << "long" << "Cannot create output file.";
+    QTest::newRow("removed while asked") << "removed" << "";
+}
+
+void WindowRobustnessTest::saveFailuresKeepTheOldFile()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, error);
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.Import(f.WriteLog("t.log", "select 1\r\nselect 2\r\n"));
+    const QString folder = f.dir.filePath("out");
+    QDir().mkpath(folder);
+    QString target = folder + "/results.txt";
+    QFile::copy(f.dir.filePath("t.log"), target);
+    const QByteArray old = "old results\r\n";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    if (how == "readonly")
+        f.dialogs.WhileWarning = [&] { QFile::setPermissions(target, QFile::ReadOwner); };
+    if (how == "folder")
+        f.dialogs.WhileWarning = [&] { QFile::remove(target); QDir().mkpath(target); };
+    if (how == "removed")
+        f.dialogs.WhileWarning = [&] { QFile::remove(target); };
+    if (how == "missing")
+        target = folder + "/no/such/folder/results.txt";
+    if (how == "long")
+        target = folder + "/" + QString(300, 'n') + ".txt";
+    AnswerSave(f, target);
+    const int passes = f.form->PassCount();
+    f.Click("SaveBtn");
+
+    QCOMPARE(f.dialogs.Errors, error.isEmpty() ? QStringList() : QStringList{error});
+    if (error.isEmpty()) {
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("select 1\r\nselect 2\r\n"));
+        QCOMPARE(EntriesOf(folder), QStringList{"results.txt"});
+        return;
+    }
+    QCOMPARE(f.form->PassCount(), passes); // refused before any pass
+    if (how == "readonly") {
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+    }
+    const QStringList left = EntriesOf(folder);
+    QVERIFY2(left.filter(".sifterra").isEmpty(), qPrintable(left.join(' ')));
+}
+
+void WindowRobustnessTest::fullDiskKeepsTheOldFile()
+{
+    FormFixture f;
+    const QString disk = f.dir.filePath("disk");
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("a small full filesystem needs the right to mount tmpfs (root)");
+    const auto unmount = qScopeGuard([&] { ::umount2(disk.toLocal8Bit().constData(), MNT_DETACH); });
+
+    const QString target = disk + "/results.txt";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old results\r\n");
+    }
+    f.SetChecked("AllChk", true);
+    f.SetChecked("ScreenStopChk", false);
+    QByteArray log;
+    for (int i = 0; i < 20000; ++i)
+        log += "select a, b, c from a_table_with_a_long_name where x = " + QByteArray::number(i) + "\r\n";
+    f.Import(f.WriteLog("big.log", log));
+    AnswerSave(f, target);
+    f.Click("SaveBtn");
+
+    QCOMPARE(f.dialogs.Errors, QStringList{"No space left on device."});
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old results\r\n"));
+    QCOMPARE(EntriesOf(disk), QStringList{"results.txt"});
+    QCOMPARE(f.Panel(0), QString("20000 lines in log"));
+}
+
+void WindowRobustnessTest::bigLogMemoryIsReturned()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer holds freed memory back on purpose");
+#endif
+    FormFixture f;
+    QByteArray log;
+    const QByteArray line = "-- 03/15/99 08:00:00.000 New Connection (SPID=12, USER=sa(CORP/sa))\r\nselect * from t\r\n";
+    log.reserve(300 << 20);
+    while (log.size() < (300 << 20))
+        log += line;
+    const QString big = f.WriteLog("big.log", log);
+    log.clear();
+    log.squeeze();
+    const QString small = f.WriteLog("small.log", line);
+
+    const std::int64_t before = ResidentBytes();
+    f.Import(big);
+    QVERIFY(ResidentBytes() > before + (200 << 20));
+    f.Import(small);
+    QVERIFY2(ResidentBytes() < before + (60 << 20),
+             qPrintable(QString("resident %1 MB after the small log").arg(ResidentBytes() >> 20)));
+
+    // Passes over the same log leave nothing behind.
+    f.Import(big);
+    f.SetChecked("SelectChk", true);
+    f.Click("FilterBtn");
+    const std::int64_t afterOne = ResidentBytes();
+    for (int i = 0; i < 4; ++i)
+        f.Click("FilterBtn");
+    QVERIFY(ResidentBytes() < afterOne + (20 << 20));
+}
+
+QTEST_MAIN(WindowRobustnessTest)
+#include "window_robustness_test.moc"
