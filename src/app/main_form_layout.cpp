@@ -122,6 +122,11 @@ void TMainForm::CreateControls()
     Results->setFont(ResultsFont());
     Grid = Place(new ui::StringGrid(this), "Grid", 0, 148, 751, 210);
     Grid->setFont(ResultsFont());
+    // The passes size every column but "Command", which keeps its 194 pixels.
+    constexpr int kGridWidths[kGridColumns] = {64, 64, 64, 68, 194, 64, 64, 64, 64, 64};
+    for (int c = 0; c < kGridColumns; ++c)
+        Grid->SetColWidth(c, kGridWidths[c]);
+    Grid->SetDefaultRowHeight(24);
     Grid->hide();
     Filename = Edit(this, "Filename", "", 80, 6, 209, 21);
     SelectBtn = Button(this, "SelectBtn", "...", 289, 6, 25, 21);

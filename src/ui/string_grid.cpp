@@ -143,6 +143,9 @@ StringGrid::StringGrid(QWidget *parent) : QTableView(parent), cells_(new GridCel
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Widths come from the text's length: the style's minimum would widen a
+    // short column in a small font.
+    horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setHighlightSections(false);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);

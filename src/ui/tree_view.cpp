@@ -2,8 +2,7 @@
 
 #include <QHeaderView>
 
-namespace ui
-{
+namespace ui {
 
 TreeView::TreeView(QWidget *parent) : QTreeWidget(parent)
 {
