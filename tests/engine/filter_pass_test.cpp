@@ -470,6 +470,29 @@ TEST(FilterPass, EarlyStopStillCollectsEveryUser)
     EXPECT_EQ(g.Record, g.Grid.back());
 }
 
+// Cancelled while it collects the users after the stop: the record is still
+// the one of the line at which the pass stopped.
+TEST(FilterPass, CancelWhileCollectingUsersKeepsTheRecord)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10000; ++i)
+        lines.push_back(Record("x", "u" + std::to_string(i), std::to_string(i), "d", "select *"));
+    const auto log = LogOf(lines);
+    FakeOutput output;
+    FakeOptions options;
+    options.Options = Boxes("SELECT");
+    output.OnPause = [] { return PassOutput::Pause::Cancel; };
+    TraceRecord record;
+    UsersTree users;
+    FilteredLines filtered;
+    FilterPass pass({log, true, true, record, users, nullptr, filtered}, options, output);
+    EXPECT_THROW(pass.Run(), OperationCancelled);
+    ASSERT_EQ(output.Grid.size(), 500u);
+    EXPECT_EQ(record.RecordCols, output.Grid.back());
+    EXPECT_EQ(record.RecordColsUpper[kDbUserCol], "U499");
+    EXPECT_GT(users.Users().size(), 500u);
+}
+
 TEST(FilterPass, OptionsAreReadAgainAfterEventsRan)
 {
     PassSetup setup;

@@ -115,19 +115,35 @@ TEST(LogLines, FromTextLongLine)
     EXPECT_EQ((*log)[2], big);
 }
 
+// Short and long texts, sparse and dense in line ends, so that line ends fall
+// everywhere within the chunks that the scan takes at a time.
 TEST(LogLines, FromTextAgreesWithReferenceOnRandomBytes)
 {
     std::mt19937 random(7);
     const char alphabet[] = {'a', ' ', '\r', '\n', '\x1A', '\xE9', '\t'};
-    std::discrete_distribution<int> pick({30, 5, 10, 10, 1, 2, 2});
-    for (int round = 0; round < 500; ++round) {
+    std::discrete_distribution<int> sparse({30, 5, 3, 3, 0.2, 2, 2});
+    std::discrete_distribution<int> dense({5, 1, 30, 10, 0.1, 1, 1});
+    for (int round = 0; round < 2000; ++round) {
+        auto &pick = round % 2 ? dense : sparse;
         std::string data;
-        const int length = static_cast<int>(random() % 40);
+        const int length = static_cast<int>(random() % (round % 3 ? 40 : 600));
         for (int i = 0; i < length; ++i)
             data += alphabet[pick(random)];
         EXPECT_EQ(Entries(*LogLines::FromText(data)), ReferenceLines(data))
             << testing::PrintToString(data);
     }
+}
+
+TEST(LogLines, ManyShortLines)
+{
+    std::mt19937 random(3);
+    std::string data;
+    for (int i = 0; i < 300000; ++i) {
+        data.append(random() % 4, 'x');
+        data += random() % 3 ? "\r" : "\r\n";
+    }
+    data += "last";
+    EXPECT_EQ(Entries(*LogLines::FromText(data)), ReferenceLines(data));
 }
 
 class LogReader : public testing::Test
