@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,29 @@ TEST(TextFind, OneBasedPositionOrZero)
     for (const auto &c : cases)
         EXPECT_EQ(text::Find(c.needle, c.haystack), c.expected)
             << "'" << c.needle << "' in '" << c.haystack << "'";
+}
+
+// Haystacks long enough for the search to take many starts at a time, with
+// matches and near-matches at every offset.
+TEST(TextFind, AgreesWithPlainSearchOnLongerTexts)
+{
+    std::mt19937 random(5);
+    const char alphabet[] = {'a', 'b', '\xE9'};
+    const auto randomText = [&](std::size_t length) {
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i)
+            s += alphabet[random() % 3];
+        return s;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const std::string haystack = randomText(random() % 90);
+        const std::string needle = randomText(1 + random() % 5);
+        const auto at = haystack.find(needle);
+        EXPECT_EQ(text::IndexOf(haystack, needle), at) << haystack << " / " << needle;
+        EXPECT_EQ(text::Find(needle, haystack),
+                  at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1);
+        EXPECT_EQ(text::Contains(haystack, needle), at != std::string::npos);
+    }
 }
 
 TEST(TextContains, EmptyNeedleNeverOccurs)
@@ -64,6 +88,23 @@ TEST(TextUpperCase, OnlyAsciiLettersChange)
         const int expected = (c >= 'a' && c <= 'z') ? c - 32 : c;
         EXPECT_EQ(static_cast<unsigned char>(upper[static_cast<std::size_t>(c)]), expected)
             << "code " << c;
+    }
+}
+
+// Every byte value at every position of texts of every short length, so that
+// each way through the copy sees each byte.
+TEST(TextUpperCase, EveryLengthAndPosition)
+{
+    for (std::size_t length = 0; length < 70; ++length) {
+        for (unsigned rotation = 0; rotation < 256; ++rotation) {
+            std::string s, expected;
+            for (std::size_t i = 0; i < length; ++i) {
+                const auto c = static_cast<unsigned char>((i + rotation) % 256);
+                s += static_cast<char>(c);
+                expected += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            }
+            ASSERT_EQ(text::UpperCase(s), expected) << "length " << length << " from " << rotation;
+        }
     }
 }
 
