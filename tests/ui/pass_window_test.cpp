@@ -109,6 +109,7 @@ private slots:
     void rightClickChoosesTheFontOfBothDisplays_data();
     void rightClickChoosesTheFontOfBothDisplays();
     void requestDuringAPassRunsAfterIt();
+    void importListsUsersPastAFullBox();
 };
 
 void PassWindowTest::textForm_data()
@@ -204,6 +205,12 @@ void PassWindowTest::textForm_data()
         << Log(Numbered("select ", 1, capacity + 5)) << QStringList{"SelectChk"} << ""
         << ""
         << "" << 0 << Numbered("select ", 1, capacity) << Numbered("select ", 1, capacity + 1)
+        << QStringList{"10000 lines found", "10000 lines visible", Range(0, 9999)};
+    QTest::newRow("full box refuses the end step")
+        << Log(Numbered("select ", 1, capacity) << "-- 03/15/99 last")
+        << QStringList{"SelectChk", "CommentsChk"} << ""
+        << ""
+        << "" << 0 << Numbered("select ", 1, capacity) << Numbered("select ", 1, capacity)
         << QStringList{"10000 lines found", "10000 lines visible", Range(0, 9999)};
     QTest::newRow("full box, no stop")
         << Log(Numbered("select ", 1, capacity + 5)) << QStringList{"SelectChk", "-ScreenStopChk"}
@@ -512,7 +519,7 @@ void PassWindowTest::requestDuringAPassRunsAfterIt()
     int passesAtClick = -1;
     int passesAfterClick = -1;
     QString foundDuringPass;
-    for (int lines = 100000; !firedInPass && lines <= 12800000; lines *= 2) {
+    for (int lines = 400000; !firedInPass && lines <= 12800000; lines *= 2) {
         QByteArray log;
         log.reserve(lines * 12);
         for (int i = 0; i < lines; ++i)
@@ -525,19 +532,23 @@ void PassWindowTest::requestDuringAPassRunsAfterIt()
             firedInPass = !f.Results()->isVisible();
             passesAtClick = f.form->PassCount();
             foundDuringPass = f.Panel(1);
+            // Two requests while it runs make one pass after it.
+            f.Click("FilterBtn");
             f.Click("FilterBtn");
             passesAfterClick = f.form->PassCount();
         });
         f.Click("FilterBtn");
         if (!firedInPass) {
-            // It came after the pass: a plain second pass.
-            QTRY_COMPARE(f.form->PassCount(), before + 2);
+            // It came after the pass: two plain passes.
+            QTRY_COMPARE(f.form->PassCount(), before + 3);
             continue;
         }
         QCOMPARE(passesAtClick, before + 1);
         QCOMPARE(passesAfterClick, before + 1);
         QCOMPARE(f.form->PassCount(), before + 1);
         QTRY_COMPARE(f.form->PassCount(), before + 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.form->PassCount(), before + 2);
         QCOMPARE(f.Panel(1), QString::number(lines) + " lines found");
         QCOMPARE(f.FilteredLines().size(), lines);
         // Panel 1 counts in hundreds while the pass runs.
@@ -548,6 +559,23 @@ void PassWindowTest::requestDuringAPassRunsAfterIt()
     }
     QVERIFY(firedInPass);
     QVERIFY(f.dialogs.Errors.isEmpty());
+}
+
+void PassWindowTest::importListsUsersPastAFullBox()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    QStringList lines = {"-- 03/15/99 New Connection (SPID=1, USER=sa(X/sa))"};
+    lines << Numbered("select ", 1, static_cast<int>(ui::TextBox::kCapacityLines) + 1);
+    lines << "-- 03/15/99 New Connection (SPID=2, USER=bob(X/bob))"
+          << "-- 03/15/99 Active Connections (SPID=3, USER=sa(X/sa))";
+    f.Import(f.WriteLog("t.log", Log(lines)));
+    QCOMPARE(f.Panel(1), QString("10000 lines found"));
+    auto *users = f.Get<ui::TreeView>("Users");
+    QCOMPARE(users->topLevelItemCount(), 2);
+    QCOMPARE(users->topLevelItem(1)->text(0), QString("BOB(X/BOB)"));
+    QCOMPARE(users->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(users->topLevelItem(0)->child(1)->text(0), QString("3"));
 }
 
 QTEST_MAIN(PassWindowTest)
