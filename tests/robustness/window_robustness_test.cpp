@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@ private slots:
     void saveFailuresKeepTheOldFile();
     void fullDiskKeepsTheOldFile();
     void bigLogMemoryIsReturned();
+    void closingDuringAnImportEndsItCleanly();
+    void importAskedForDuringAnImportWaits();
 };
 
 namespace {
@@ -41,6 +44,17 @@ void AnswerSave(FormFixture &f, const QString &target, bool overwrite = true)
 {
     f.dialogs.FileAnswers.push_back(target);
     f.dialogs.WarningAnswers.push_back(overwrite);
+}
+
+// A log big enough that reading it lets window events run several times.
+QByteArray BigLog()
+{
+    QByteArray log;
+    const QByteArray line = "-- 03/15/99 08:00:00.000 New Connection (SPID=12, USER=sa(CORP/sa))\r\nselect * from t\r\n";
+    log.reserve(150 << 20);
+    while (log.size() < (150 << 20))
+        log += line;
+    return log;
 }
 
 } // namespace
@@ -180,19 +194,12 @@ void WindowRobustnessTest::bigLogMemoryIsReturned()
     QSKIP("AddressSanitizer holds freed memory back on purpose");
 #endif
     FormFixture f;
-    QByteArray log;
-    const QByteArray line = "-- 03/15/99 08:00:00.000 New Connection (SPID=12, USER=sa(CORP/sa))\r\nselect * from t\r\n";
-    log.reserve(300 << 20);
-    while (log.size() < (300 << 20))
-        log += line;
-    const QString big = f.WriteLog("big.log", log);
-    log.clear();
-    log.squeeze();
-    const QString small = f.WriteLog("small.log", line);
+    const QString big = f.WriteLog("big.log", BigLog());
+    const QString small = f.WriteLog("small.log", "select 1\r\n");
 
     const std::int64_t before = ResidentBytes();
     f.Import(big);
-    QVERIFY(ResidentBytes() > before + (200 << 20));
+    QVERIFY(ResidentBytes() > before + (100 << 20));
     f.Import(small);
     QVERIFY2(ResidentBytes() < before + (60 << 20),
              qPrintable(QString("resident %1 MB after the small log").arg(ResidentBytes() >> 20)));
@@ -205,6 +212,37 @@ void WindowRobustnessTest::bigLogMemoryIsReturned()
     for (int i = 0; i < 4; ++i)
         f.Click("FilterBtn");
     QVERIFY(ResidentBytes() < afterOne + (20 << 20));
+}
+
+void WindowRobustnessTest::closingDuringAnImportEndsItCleanly()
+{
+    FormFixture f;
+    const QString big = f.WriteLog("big.log", BigLog());
+    QTimer::singleShot(1, f.form.get(), [&] { f.form->close(); });
+    f.Import(big);
+    QTRY_VERIFY(!f.form->isVisible());
+    QCOMPARE(f.form->PassCount(), 0);
+    QVERIFY(f.dialogs.Errors.isEmpty());
+}
+
+void WindowRobustnessTest::importAskedForDuringAnImportWaits()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    const QString big = f.WriteLog("big.log", BigLog());
+    const QString small = f.WriteLog("small.log", "select 1\r\n");
+    int passesSeen = -1;
+    QTimer::singleShot(1, f.form.get(), [&] {
+        passesSeen = f.form->PassCount();
+        f.Get<QLineEdit>("Filename")->setText(small);
+        f.Click("ImportBtn");
+    });
+    f.Import(big);
+    // The second import ran after the first one's pass, not inside it.
+    QCOMPARE(passesSeen, 0);
+    QTRY_COMPARE(f.form->PassCount(), 2);
+    QCOMPARE(f.Panel(0), QString("1 lines in log"));
+    QCOMPARE(f.ResultLines(), QStringList{"select 1"});
 }
 
 QTEST_MAIN(WindowRobustnessTest)
