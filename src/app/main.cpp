@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 
 #include "application.h"
 #include "main_form.h"
@@ -9,6 +10,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(ui::kApplicationTitle);
     QApplication::setApplicationName(ui::kApplicationTitle);
     TMainForm MainForm;
+    // Centred on the desktop when first shown.
+    if (const QScreen *screen = MainForm.screen())
+        MainForm.move(screen->availableGeometry().center() - MainForm.rect().center());
     MainForm.show();
     return QApplication::exec();
 }
