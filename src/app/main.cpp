@@ -7,7 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(ui::kApplicationTitle);
+    // The title names the program to the desktop and captions its error box.
     QApplication::setApplicationName(ui::kApplicationTitle);
     TMainForm MainForm;
     // Centred on the desktop when first shown.
