@@ -68,25 +68,62 @@ struct Args {
     std::string op;
     std::string file;
     std::string form; // "", "text" or "tab"
-    bool select = false;
-    bool all = false;
-    bool stop = false;
-    std::string include;
-    std::string exclude;
+    FilterOptions options;
     std::string user;
+    std::string spid;
+    bool buildUsers = false;
     std::int64_t capacity = 10000;
+};
+
+struct Box {
+    std::string_view name;
+    bool FilterOptions::*box;
+};
+
+constexpr Box kBoxes[] = {
+    {"insert", &FilterOptions::InsertChk}, {"update", &FilterOptions::UpdateChk},
+    {"select", &FilterOptions::SelectChk}, {"create", &FilterOptions::CreateChk},
+    {"drop", &FilterOptions::DropChk},     {"exec", &FilterOptions::ExecChk},
+    {"kill", &FilterOptions::KillChk},     {"grant", &FilterOptions::GrantChk},
+    {"revoke", &FilterOptions::RevokeChk}, {"set", &FilterOptions::SetChk},
+    {"delete", &FilterOptions::DeleteChk}, {"active", &FilterOptions::ActiveChk},
+    {"new", &FilterOptions::NewChk},       {"end", &FilterOptions::EndChk},
+    {"start", &FilterOptions::StartChk},   {"comments", &FilterOptions::CommentsChk},
+    {"all", &FilterOptions::AllChk},       {"rev", &FilterOptions::RevChk},
 };
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: sifterra_bench import FILE\n"
-                         "       sifterra_bench classify FILE [--form text|tab]\n"
-                         "       sifterra_bench users FILE [--form text|tab]\n"
-                         "       sifterra_bench pass FILE [--form text|tab] [--select] [--all]\n"
-                         "                      [--include TEXT] [--exclude TEXT] [--user TEXT]\n"
-                         "                      [--stop [--capacity LINES]]\n"
-                         "Texts are taken as the option boxes would hold them (upper case).\n");
+    std::fprintf(stderr,
+                 "usage: sifterra_bench import FILE\n"
+                 "       sifterra_bench classify FILE [--form text|tab]\n"
+                 "       sifterra_bench users FILE [--form text|tab]\n"
+                 "       sifterra_bench pass FILE [--form text|tab] [--select] [--all]\n"
+                 "                      [--boxes NAME,...] [--include TEXT] [--exclude TEXT]\n"
+                 "                      [--date TEXT] [--start-line N] [--user TEXT [--spid ID]]\n"
+                 "                      [--build-users] [--stop [--capacity LINES]]\n"
+                 "Box names: insert update select create drop exec kill grant revoke set\n"
+                 "delete active new end start comments all rev. Texts are taken as the\n"
+                 "option boxes would hold them (upper case).\n");
     std::exit(2);
+}
+
+void SetBoxes(std::string_view names, FilterOptions &options)
+{
+    while (!names.empty()) {
+        const auto comma = names.find(',');
+        const std::string_view name = names.substr(0, comma);
+        names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+        bool known = false;
+        for (const auto &b : kBoxes) {
+            if (b.name == name) {
+                options.*b.box = true;
+                known = true;
+            }
+        }
+        if (!known)
+            Usage();
+    }
 }
 
 Args ParseArgs(int argc, char **argv)
@@ -94,6 +131,8 @@ Args ParseArgs(int argc, char **argv)
     if (argc < 3)
         Usage();
     Args a;
+    // "Stop on full box" starts cleared here: a pass over the whole log.
+    a.options.ScreenStopChk = false;
     a.op = argv[1];
     a.file = argv[2];
     for (int i = 3; i < argc; ++i) {
@@ -106,17 +145,28 @@ Args ParseArgs(int argc, char **argv)
         if (arg == "--form")
             a.form = value();
         else if (arg == "--select")
-            a.select = true;
+            a.options.SelectChk = true;
         else if (arg == "--all")
-            a.all = true;
+            a.options.AllChk = true;
+        else if (arg == "--boxes")
+            SetBoxes(value(), a.options);
         else if (arg == "--stop")
-            a.stop = true;
+            a.options.ScreenStopChk = true;
         else if (arg == "--include")
-            a.include = value();
+            a.options.IncludeText = value();
         else if (arg == "--exclude")
-            a.exclude = value();
+            a.options.ExcludeText = value();
+        else if (arg == "--date")
+            a.options.DateText = value();
+        else if (arg == "--start-line")
+            a.options.StartLine =
+                static_cast<std::int32_t>(std::strtol(value().c_str(), nullptr, 10));
         else if (arg == "--user")
             a.user = value();
+        else if (arg == "--spid")
+            a.spid = value();
+        else if (arg == "--build-users")
+            a.buildUsers = true;
         else if (arg == "--capacity")
             a.capacity = std::strtoll(value().c_str(), nullptr, 10);
         else
@@ -229,6 +279,30 @@ private:
     bool userSelected_;
 };
 
+// FNV-1a over what a pass shows, so that two builds can be checked to show
+// the same lines, rows and tree.
+class Digest {
+public:
+    void Add(std::string_view bytes)
+    {
+        for (const char c : bytes)
+            value_ = (value_ ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        value_ = (value_ ^ 0xFF) * 0x100000001b3u; // an end mark, so that "ab","c" != "a","bc"
+    }
+    void Add(std::int64_t number) { Add(std::to_string(number)); }
+    void Add(const TraceRecord &record)
+    {
+        for (const auto &column : record.RecordCols)
+            Add(column);
+        for (const auto &column : record.RecordColsUpper)
+            Add(column);
+    }
+    std::uint64_t Value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0xcbf29ce484222325u;
+};
+
 // A window that shows nothing: the text box takes lines up to `capacity`
 // (0: without limit), the grid takes every row.
 class NullOutput : public PassOutput {
@@ -236,45 +310,38 @@ public:
     explicit NullOutput(std::int64_t capacity) : capacity_(capacity) {}
     std::int64_t AddTextLine(std::string_view line) override
     {
-        bytes_ += static_cast<std::int64_t>(line.size());
+        digest_.Add(line);
         if (capacity_ > 0 && lines_ >= capacity_)
             return lines_;
         return ++lines_;
     }
     void SetGridRow(std::int64_t row, const TraceRecord &record) override
     {
-        rows_ = row;
-        bytes_ += static_cast<std::int64_t>(record.RecordCols[kCommandCol].size());
+        digest_.Add(row);
+        digest_.Add(record);
     }
-    void ShowFoundCount(std::int64_t) override {}
+    void ShowFoundCount(std::int64_t count) override { digest_.Add(count); }
     Pause OfferPause() override { return Pause::None; }
 
-    std::int64_t lines_ = 0;
-    std::int64_t rows_ = 0;
-    std::int64_t bytes_ = 0;
+    Digest digest_;
 
 private:
+    std::int64_t lines_ = 0;
     std::int64_t capacity_;
 };
 
-void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, bool buildUsers,
-             Result &r)
+void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Result &r)
 {
-    FilterOptions o;
-    o.SelectChk = a.select;
-    o.AllChk = a.all;
-    o.IncludeText = a.include;
-    o.ExcludeText = a.exclude;
-    o.ScreenStopChk = a.stop;
-    FixedOptions source(o, !a.user.empty());
-    NullOutput output(a.stop ? a.capacity : 0);
+    FixedOptions source(a.options, !a.user.empty());
+    NullOutput output(a.options.ScreenStopChk ? a.capacity : 0);
 
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
-    TreeSelection selection{a.user, "", false};
-    PassContext ctx{log,     grid, buildUsers, record, users, a.user.empty() ? nullptr : &selection,
-                    filtered};
+    const TreeSelection selection =
+        a.spid.empty() ? TreeSelection{a.user, "", false} : TreeSelection{a.spid, a.user, true};
+    PassContext ctx{
+        log, grid, a.buildUsers, record, users, a.user.empty() ? nullptr : &selection, filtered};
     FilterPass pass(ctx, source, output);
 
     const Stopwatch watch;
@@ -282,15 +349,25 @@ void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, boo
     r.seconds = watch.Wall();
     r.cpu = watch.Cpu();
 
+    Digest &digest = output.digest_;
+    digest.Add(record);
+    for (std::int64_t i = 0; i < filtered.Count(); ++i)
+        digest.Add(filtered[i]);
+    std::size_t ids = 0;
+    for (const auto &user : users.Users()) {
+        digest.Add(user.Text);
+        for (const auto &id : user.Ids)
+            digest.Add(id);
+        ids += user.Ids.size();
+    }
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.Value()));
     r.extra = " found=" + std::to_string(pass.FoundCount()) +
               " shown=" + std::to_string(pass.ShownCount()) +
               " filtered=" + std::to_string(filtered.Count());
-    if (buildUsers) {
-        std::size_t ids = 0;
-        for (const auto &u : users.Users())
-            ids += u.Ids.size();
+    if (a.buildUsers)
         r.extra += " users=" + std::to_string(users.Users().size()) + " ids=" + std::to_string(ids);
-    }
+    r.extra += std::string(" digest=") + hex;
 }
 
 } // namespace
@@ -313,9 +390,12 @@ int main(int argc, char **argv)
             Classify(*log, r.grid, r);
         } else if (a.op == "users") {
             // The pass that follows an import: no box checked, the tree built.
-            RunPass(log, r.grid, Args{}, true, r);
+            Args users;
+            users.options.ScreenStopChk = false;
+            users.buildUsers = true;
+            RunPass(log, r.grid, users, r);
         } else if (a.op == "pass") {
-            RunPass(log, r.grid, a, false, r);
+            RunPass(log, r.grid, a, r);
         } else {
             Usage();
         }

@@ -75,10 +75,10 @@ void FilterPass::Pause(std::int64_t line)
     }
 }
 
-// Only what every line needs is done here. The classification searches the
-// upper-case copy of a text-form comment line alone, so other lines are
-// upper-cased when a filter first reads them; the fields of a tab-delimited
-// line stay views into the log until the record is shown or handed out.
+// Only what every line needs is done here. Nothing is upper-cased: the tests
+// compare the line as its upper-case copy would be, and only the Users tree
+// takes a copy. The fields of a tab-delimited line stay views into the log
+// until the record is shown or handed out.
 void FilterPass::Prepare(std::int64_t line)
 {
     line_.Line = line;
@@ -92,8 +92,6 @@ void FilterPass::Prepare(std::int64_t line)
             pending_[column] = fields_.Values[column];
         }
         pendingMask_ |= fields_.Present;
-    } else if (IsCommentLine(line_.LineText)) {
-        UpperLine();
     }
 }
 
@@ -119,14 +117,6 @@ std::array<std::string_view, kGridColumns> FilterPass::Columns() const
     for (int column = 0; column < kGridColumns; ++column)
         columns[column] = Column(column);
     return columns;
-}
-
-std::string_view FilterPass::UpperColumn(int column)
-{
-    if ((pendingMask_ >> column & 1u) == 0)
-        return ctx_.Record.RecordColsUpper[column];
-    text::UpperCase(pending_[column], columnUpper_);
-    return columnUpper_;
 }
 
 // Copies the fields met since the last store into the window's record, as
@@ -192,11 +182,11 @@ bool FilterPass::PassesTextFilters(const LineClass &c, bool selected)
 {
     const bool commentWithKind = c.IsComment && c.KindMatched;
     if (!options_.IncludeText.empty())
-        selected =
-            selected && !commentWithKind && text::Contains(UpperLine(), options_.IncludeText);
+        selected = selected && !commentWithKind &&
+                   text::ContainsInUpper(line_.LineText, options_.IncludeText);
     if (!options_.ExcludeText.empty())
-        selected =
-            selected && !commentWithKind && !text::Contains(UpperLine(), options_.ExcludeText);
+        selected = selected && !commentWithKind &&
+                   !text::ContainsInUpper(line_.LineText, options_.ExcludeText);
     return selected;
 }
 
@@ -225,7 +215,7 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
         if (userFilterInForce_ && !selection_.SelectedUser().empty())
             selected = selected && selection_.MatchesFields(Columns(), scratch_);
         if (!date.empty())
-            selected = selected && text::Contains(UpperColumn(kDateTimeCol), date);
+            selected = selected && text::ContainsInUpper(Column(kDateTimeCol), date);
         return selected;
     }
     if (!c.IsComment)
@@ -233,13 +223,13 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
 
     bool headerMatch = true;
     if (userFilterInForce_) {
-        headerMatch = selection_.MatchesComment(UpperLine());
+        headerMatch = selection_.MatchesCommentText(line_.LineText);
         selected = selected && headerMatch;
         headerPassed_ = headerMatch;
     }
     if (!date.empty()) {
         // The date stands in the 22 characters after "-- ".
-        headerMatch = headerMatch && text::Contains(text::Copy(UpperLine(), 4, 22), date);
+        headerMatch = headerMatch && text::ContainsInUpper(text::Copy(line_.LineText, 4, 22), date);
         selected = selected && headerMatch;
         headerPassed_ = headerMatch;
     }

@@ -71,7 +71,6 @@ private:
     std::string_view UpperLine();
     std::string_view Column(int column) const;
     std::array<std::string_view, kGridColumns> Columns() const;
-    std::string_view UpperColumn(int column);
     void StoreRecord();
     LineClass Classify(ClassifyState &state);
     Step HandleLine(std::int64_t line);
@@ -97,7 +96,6 @@ private:
     std::string upper_;
     bool upperReady_ = false;
     std::string scratch_;
-    std::string columnUpper_;
     LineView line_;
     // The record's columns met since it was last stored (bit c of the mask
     // for column c), as views into the log.

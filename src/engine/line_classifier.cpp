@@ -18,6 +18,14 @@ constexpr StatementKind kStatementKinds[] = {
     {"DELETE ", &FilterOptions::DeleteChk},
 };
 
+// StatementKindMatched picks kinds by their place in the table above.
+static_assert(kStatementKinds[0].Prefix == "INSERT " && kStatementKinds[1].Prefix == "UPDATE " &&
+              kStatementKinds[2].Prefix == "SELECT " && kStatementKinds[3].Prefix == "CREATE " &&
+              kStatementKinds[4].Prefix == "DROP " && kStatementKinds[5].Prefix == "EXEC " &&
+              kStatementKinds[6].Prefix == "KILL " && kStatementKinds[7].Prefix == "GRANT " &&
+              kStatementKinds[8].Prefix == "REVOKE " && kStatementKinds[9].Prefix == "SET " &&
+              kStatementKinds[10].Prefix == "DELETE ");
+
 struct EventType {
     std::string_view Type;
     bool FilterOptions::*Box;
@@ -30,10 +38,13 @@ constexpr EventType kEventTypes[] = {
     {"START", &FilterOptions::StartChk},
 };
 
+constexpr std::string_view kConnection = "CONNECTION";
+
 struct EventPhrase {
     std::string_view Phrase;
     bool FilterOptions::*Box;
     bool FeedsUsers;
+    bool NamesConnection = Phrase.find(kConnection) != std::string_view::npos;
 };
 
 constexpr EventPhrase kEventPhrases[] = {
@@ -64,15 +75,35 @@ bool StartsWithUpper(std::string_view s, std::string_view prefix)
 
 bool StatementKindMatched(const FilterOptions &options, std::string_view subject)
 {
-    // The first byte rules out most prefixes before any compare.
     if (subject.empty())
         return false;
-    const char first = text::UpperChar(subject.front());
-    for (const auto &kind : kStatementKinds)
-        if (first == kind.Prefix.front() && options.*kind.Box &&
-            StartsWithUpper(subject, kind.Prefix))
-            return true;
-    return false;
+    // The first byte leaves at most two of the prefixes to compare.
+    auto kind = [&](int index) {
+        const StatementKind &k = kStatementKinds[index];
+        return options.*k.Box && StartsWithUpper(subject, k.Prefix);
+    };
+    switch (text::UpperChar(subject.front())) {
+    case 'I':
+        return kind(0);
+    case 'U':
+        return kind(1);
+    case 'S':
+        return kind(2) || kind(9);
+    case 'C':
+        return kind(3);
+    case 'D':
+        return kind(4) || kind(10);
+    case 'E':
+        return kind(5);
+    case 'K':
+        return kind(6);
+    case 'G':
+        return kind(7);
+    case 'R':
+        return kind(8);
+    default:
+        return false;
+    }
 }
 
 bool EventTypeMatched(const FilterOptions &options, std::string_view type)
@@ -96,8 +127,13 @@ void ClassifyComment(const FilterOptions &options, bool GridMode, const LineView
     }
     if (GridMode)
         return;
+    // Three of the phrases contain "CONNECTION": one search rules them out
+    // on most lines.
+    const bool connection = text::ContainsInUpper(line.LineText, kConnection);
     for (const auto &event : kEventPhrases) {
-        if (!text::Contains(line.UpperText, event.Phrase))
+        if (!connection && event.NamesConnection)
+            continue;
+        if (!text::ContainsInUpper(line.LineText, event.Phrase))
             continue;
         c.FeedsUsers = c.FeedsUsers || event.FeedsUsers;
         if (options.*event.Box) {

@@ -48,7 +48,8 @@ LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineVi
 
 // The same with the texts of the kind tests given as they stand, each compared
 // as its upper-case copy would be: the statement subject (the line, or its
-// "Command" column) and the "Type" column. Only a comment line's UpperText is
-// read, so a pass need not upper-case the other lines to classify them.
+// "Command" column) and the "Type" column. The line's UpperText is not read
+// (event phrases are searched in LineText the same way), so a pass need not
+// upper-case a line to classify it.
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        std::string_view subject, std::string_view type, ClassifyState &state);

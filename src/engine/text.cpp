@@ -18,7 +18,14 @@ std::int64_t Find(std::string_view needle, std::string_view haystack)
     return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
 }
 
-std::size_t IndexOf(std::string_view haystack, std::string_view needle)
+namespace {
+
+// The search behind IndexOf (kInUpper false) and IndexOfInUpper (true).
+// Sixteen candidate starts are tested at a time on the needle's first and
+// last bytes; the few that pass are compared in full. In the upper-case
+// search a letter of the needle matches a byte that equals it once the 0x20
+// bit is set in both, any other byte only itself.
+template <bool kInUpper> std::size_t Search(std::string_view haystack, std::string_view needle)
 {
     const std::size_t n = needle.size();
     if (n == 0)
@@ -26,31 +33,74 @@ std::size_t IndexOf(std::string_view haystack, std::string_view needle)
     if (n > haystack.size())
         return std::string_view::npos;
     const char *const h = haystack.data();
+    const char *const w = needle.data();
+    auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    // No upper-case copy holds a byte from a to z; the middle bytes are
+    // caught by the compare below.
+    if (kInUpper && (isLower(w[0]) || isLower(w[n - 1])))
+        return std::string_view::npos;
+    auto caseBit = [](char c) {
+        return static_cast<char>(kInUpper && c >= 'A' && c <= 'Z' ? 0x20 : 0);
+    };
+    const char firstBit = caseBit(w[0]);
+    const char lastBit = caseBit(w[n - 1]);
+    const char firstWant = static_cast<char>(w[0] | firstBit);
+    const char lastWant = static_cast<char>(w[n - 1] | lastBit);
+    // Compared in place: a call here would make the loop save its registers.
+    auto middleMatches = [&](std::size_t at) {
+        for (std::size_t k = 1; k + 1 < n; ++k)
+            if ((kInUpper ? UpperChar(h[at + k]) : h[at + k]) != w[k])
+                return false;
+        return true;
+    };
     const std::size_t lastStart = haystack.size() - n;
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen candidate starts at a time: those where the needle's first and
-    // last bytes both fit are compared in full.
-    const __m128i first = _mm_set1_epi8(needle.front());
-    const __m128i last = _mm_set1_epi8(needle.back());
-    for (; i + 15 <= lastStart; i += 16) {
-        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
-        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 1));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
-        for (; mask != 0; mask &= mask - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
-            if (std::memcmp(h + at + 1, needle.data() + 1, n - 1) == 0)
-                return at;
+    if (lastStart >= 15) {
+        const __m128i firstOr = _mm_set1_epi8(firstBit);
+        const __m128i lastOr = _mm_set1_epi8(lastBit);
+        const __m128i first = _mm_set1_epi8(firstWant);
+        const __m128i last = _mm_set1_epi8(lastWant);
+        auto candidates = [&](std::size_t i) {
+            const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+            const __m128i atLast =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 1));
+            return static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atFirst, firstOr), first),
+                              _mm_cmpeq_epi8(_mm_or_si128(atLast, lastOr), last))));
+        };
+        for (std::size_t i = 0;; i += 16) {
+            // The last block ends at the last start, overlapping the one
+            // before; starts tested twice fail twice.
+            const bool final = i + 15 >= lastStart;
+            if (final)
+                i = lastStart - 15;
+            for (unsigned mask = candidates(i); mask != 0; mask &= mask - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+                if (middleMatches(at))
+                    return at;
+            }
+            if (final)
+                return std::string_view::npos;
         }
     }
 #endif
-    for (; i <= lastStart; ++i) {
-        if (h[i] == needle.front() && h[i + n - 1] == needle.back() &&
-            std::memcmp(h + i + 1, needle.data() + 1, n - 1) == 0)
+    for (std::size_t i = 0; i <= lastStart; ++i)
+        if ((h[i] | firstBit) == firstWant && (h[i + n - 1] | lastBit) == lastWant &&
+            middleMatches(i))
             return i;
-    }
     return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t IndexOf(std::string_view haystack, std::string_view needle)
+{
+    return Search<false>(haystack, needle);
+}
+
+std::size_t IndexOfInUpper(std::string_view haystack, std::string_view needle)
+{
+    return Search<true>(haystack, needle);
 }
 
 std::string_view Copy(std::string_view s, std::int64_t start, std::int64_t count)

@@ -24,6 +24,17 @@ inline bool Contains(std::string_view haystack, std::string_view needle)
     return !needle.empty() && IndexOf(haystack, needle) != std::string_view::npos;
 }
 
+// IndexOf in the upper-case copy of `haystack`, without making the copy: a
+// letter of `needle` matches either case, and a needle with a letter from a
+// to z is found nowhere.
+std::size_t IndexOfInUpper(std::string_view haystack, std::string_view needle);
+
+// Contains(UpperCase(haystack), needle), without the copy.
+inline bool ContainsInUpper(std::string_view haystack, std::string_view needle)
+{
+    return !needle.empty() && IndexOfInUpper(haystack, needle) != std::string_view::npos;
+}
+
 // At most `count` characters from the 1-based position `start`. A start before
 // the first character counts as the first; a start past the end or a negative
 // count gives empty text.

@@ -134,6 +134,13 @@ bool UsersSelection::MatchesFields(const std::array<std::string_view, kGridColum
     return text::IndexOf(scratch, spid_) != std::string::npos;
 }
 
+bool UsersSelection::MatchesCommentText(std::string_view LineText) const
+{
+    if (user_.empty() || !text::ContainsInUpper(LineText, userNeedle_))
+        return false;
+    return spid_.empty() || text::ContainsInUpper(LineText, spidNeedle_);
+}
+
 bool UsersSelection::MatchesComment(std::string_view UpperText) const
 {
     if (user_.empty() || !text::Contains(UpperText, userNeedle_))

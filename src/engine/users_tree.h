@@ -79,6 +79,8 @@ public:
     // Text form, comment lines: "USER=" and the user, and "SPID=" and the
     // connection if one is selected, occur in the line.
     bool MatchesComment(std::string_view UpperText) const;
+    // The same on the line as it stands, compared as its upper-case copy.
+    bool MatchesCommentText(std::string_view LineText) const;
 
 private:
     std::string user_;
