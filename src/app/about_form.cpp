@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 TAboutForm::TAboutForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -10,6 +11,9 @@ TAboutForm::TAboutForm(QWidget *parent)
 {
     setWindowTitle("About");
     setFixedSize(298, 213);
+    // Centred on the screen, not over the main window.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
     setModal(true);
     QFont font("Liberation Sans");
     font.setPixelSize(11);

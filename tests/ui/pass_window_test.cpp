@@ -3,6 +3,7 @@
 // filter, column widths and fonts, and requests that come while it runs.
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "form_fixture.h"
@@ -244,6 +245,9 @@ void PassWindowTest::textForm()
     QCOMPARE(QStringList({f.Panel(1), f.Panel(2), f.Panel(3)}), panels);
     QCOMPARE(f.form->LastVisibleCount(),
              std::min<qsizetype>(shown.size(), ui::TextBox::kCapacityLines));
+    // Scrolled to the last line.
+    QVERIFY(f.Results()->textCursor().atEnd());
+    QTRY_VERIFY(f.Results()->viewport()->rect().contains(f.Results()->cursorRect()));
     QVERIFY(f.dialogs.Errors.isEmpty());
 }
 
@@ -294,7 +298,10 @@ void PassWindowTest::gridForm()
     QVERIFY(f.form->IsGridMode());
     SetOptions(f, boxes, "", "", date, 0);
     f.SetChecked("ScreenStopChk", stop);
+    f.Grid()->scrollToBottom();
     f.Click("FilterBtn");
+    // The first rows in view.
+    QCOMPARE(f.Grid()->verticalScrollBar()->value(), 0);
 
     QVERIFY(f.Grid()->isVisible());
     QVERIFY(!f.Results()->isVisible());
@@ -414,6 +421,8 @@ void PassWindowTest::columnWidthsFollowTheLongestText()
                      Record("UPDATE", "sa", "1", "03/15/99", "update t")));
     QCOMPARE(f.Grid()->model()->rowCount(), 2);
     QCOMPARE(f.Grid()->ColWidth(4), 194);
+    // The pass sets the row height from the font: 11 pixels and 6.
+    QCOMPARE(f.Grid()->DefaultRowHeight(), 17);
     // As if the user dragged them.
     f.Grid()->SetColWidth(0, 300);
     f.Grid()->SetColWidth(4, 150);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 
 #include "about_form.h"
 #include "form_fixture.h"
@@ -322,6 +323,10 @@ void SaveAboutTest::aboutLeavesNothingBehind()
         QVERIFY(name && version);
         QCOMPARE(name->text(), QString("Sifterra for SQL Server"));
         QCOMPARE(version->text(), QString("Version 1.1"));
+        // Centred on the screen, not on the window (give or take its frame).
+        const QPoint offset = d.geometry().center() - d.screen()->availableGeometry().center();
+        QVERIFY2(qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4,
+                 qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
         QTest::mouseClick(d.findChild<QPushButton *>("OKButton"), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
     };
