@@ -72,6 +72,7 @@ struct Args {
     std::string user;
     std::string spid;
     bool buildUsers = false;
+    bool digest = false;
     std::int64_t capacity = 10000;
 };
 
@@ -101,10 +102,11 @@ constexpr Box kBoxes[] = {
                  "       sifterra_bench pass FILE [--form text|tab] [--select] [--all]\n"
                  "                      [--boxes NAME,...] [--include TEXT] [--exclude TEXT]\n"
                  "                      [--date TEXT] [--start-line N] [--user TEXT [--spid ID]]\n"
-                 "                      [--build-users] [--stop [--capacity LINES]]\n"
+                 "                      [--build-users] [--stop [--capacity LINES]] [--digest]\n"
                  "Box names: insert update select create drop exec kill grant revoke set\n"
                  "delete active new end start comments all rev. Texts are taken as the\n"
-                 "option boxes would hold them (upper case).\n");
+                 "option boxes would hold them (upper case). --digest prints a digest of\n"
+                 "what the pass showed (lines, rows, record, tree), to compare builds.\n");
     std::exit(2);
 }
 
@@ -167,6 +169,8 @@ Args ParseArgs(int argc, char **argv)
             a.spid = value();
         else if (arg == "--build-users")
             a.buildUsers = true;
+        else if (arg == "--digest")
+            a.digest = true;
         else if (arg == "--capacity")
             a.capacity = std::strtoll(value().c_str(), nullptr, 10);
         else
@@ -304,23 +308,31 @@ private:
 };
 
 // A window that shows nothing: the text box takes lines up to `capacity`
-// (0: without limit), the grid takes every row.
+// (0: without limit), the grid takes every row. With `digest` it keeps a
+// digest of what it was shown, which costs time of its own.
 class NullOutput : public PassOutput {
 public:
-    explicit NullOutput(std::int64_t capacity) : capacity_(capacity) {}
+    NullOutput(std::int64_t capacity, bool digest) : capacity_(capacity), digesting_(digest) {}
     std::int64_t AddTextLine(std::string_view line) override
     {
-        digest_.Add(line);
+        if (digesting_)
+            digest_.Add(line);
         if (capacity_ > 0 && lines_ >= capacity_)
             return lines_;
         return ++lines_;
     }
     void SetGridRow(std::int64_t row, const TraceRecord &record) override
     {
-        digest_.Add(row);
-        digest_.Add(record);
+        if (digesting_) {
+            digest_.Add(row);
+            digest_.Add(record);
+        }
     }
-    void ShowFoundCount(std::int64_t count) override { digest_.Add(count); }
+    void ShowFoundCount(std::int64_t count) override
+    {
+        if (digesting_)
+            digest_.Add(count);
+    }
     Pause OfferPause() override { return Pause::None; }
 
     Digest digest_;
@@ -328,12 +340,13 @@ public:
 private:
     std::int64_t lines_ = 0;
     std::int64_t capacity_;
+    bool digesting_;
 };
 
 void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Result &r)
 {
     FixedOptions source(a.options, !a.user.empty());
-    NullOutput output(a.options.ScreenStopChk ? a.capacity : 0);
+    NullOutput output(a.options.ScreenStopChk ? a.capacity : 0, a.digest);
 
     TraceRecord record;
     UsersTree users;
@@ -349,25 +362,29 @@ void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Res
     r.seconds = watch.Wall();
     r.cpu = watch.Cpu();
 
-    Digest &digest = output.digest_;
-    digest.Add(record);
-    for (std::int64_t i = 0; i < filtered.Count(); ++i)
-        digest.Add(filtered[i]);
-    std::size_t ids = 0;
-    for (const auto &user : users.Users()) {
-        digest.Add(user.Text);
-        for (const auto &id : user.Ids)
-            digest.Add(id);
-        ids += user.Ids.size();
-    }
-    char hex[20];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.Value()));
     r.extra = " found=" + std::to_string(pass.FoundCount()) +
               " shown=" + std::to_string(pass.ShownCount()) +
               " filtered=" + std::to_string(filtered.Count());
-    if (a.buildUsers)
+    if (a.buildUsers) {
+        std::size_t ids = 0;
+        for (const auto &user : users.Users())
+            ids += user.Ids.size();
         r.extra += " users=" + std::to_string(users.Users().size()) + " ids=" + std::to_string(ids);
-    r.extra += std::string(" digest=") + hex;
+    }
+    if (a.digest) {
+        Digest &digest = output.digest_;
+        digest.Add(record);
+        for (std::int64_t i = 0; i < filtered.Count(); ++i)
+            digest.Add(filtered[i]);
+        for (const auto &user : users.Users()) {
+            digest.Add(user.Text);
+            for (const auto &id : user.Ids)
+                digest.Add(id);
+        }
+        char hex[20];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest.Value()));
+        r.extra += std::string(" digest=") + hex;
+    }
 }
 
 } // namespace

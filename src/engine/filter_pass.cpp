@@ -30,7 +30,8 @@ void FilterPass::Run()
     foundCount_ = shownCount_ = matchNumber_ = lastFoundShown_ = 0;
     ReadOptions();
 
-    pendingMask_ = 0;
+    line_.Line = -1;
+    ResetRecordState();
     const std::int64_t count = log_.Count();
     std::int64_t line = 0;
     bool stopped = false;
@@ -69,6 +70,7 @@ void FilterPass::Pause(std::int64_t line)
         break;
     case PassOutput::Pause::EventsRan:
         ReadOptions();
+        ReadRecord();
         break;
     case PassOutput::Pause::Cancel:
         throw OperationCancelled();
@@ -77,8 +79,9 @@ void FilterPass::Pause(std::int64_t line)
 
 // Only what every line needs is done here. Nothing is upper-cased: the tests
 // compare the line as its upper-case copy would be, and only the Users tree
-// takes a copy. The fields of a tab-delimited line stay views into the log
-// until the record is shown or handed out.
+// takes a copy. Of a tab-delimited line only the fields up to "Command" are
+// looked for, which classify it; the record follows the lines when something
+// reads it (see Columns).
 void FilterPass::Prepare(std::int64_t line)
 {
     line_.Line = line;
@@ -86,12 +89,13 @@ void FilterPass::Prepare(std::int64_t line)
     line_.UpperText = {};
     upperReady_ = false;
     if (ctx_.GridMode) {
-        SplitRecordFields(line_.LineText, fields_);
-        for (unsigned mask = fields_.Present; mask != 0; mask &= mask - 1) {
-            const int column = std::countr_zero(mask);
-            pending_[column] = fields_.Values[column];
+        const RecordLayout head(line_.LineText, RecordLayout::kFieldsToCommand);
+        for (const int column : {kCommandCol, kTypeCol}) {
+            if (head.Present() >> column & 1u) {
+                head_[column == kTypeCol] = head.Column(column);
+                headFromLog_ |= 1u << column;
+            }
         }
-        pendingMask_ |= fields_.Present;
     }
 }
 
@@ -105,37 +109,77 @@ std::string_view FilterPass::UpperLine()
     return line_.UpperText;
 }
 
-std::string_view FilterPass::Column(int column) const
+// The "Command" or "Type" column as the current line leaves the record.
+std::string_view FilterPass::HeadColumn(int column) const
 {
-    return (pendingMask_ >> column & 1u) ? pending_[column]
-                                         : std::string_view(ctx_.Record.RecordCols[column]);
+    if (headFromLog_ >> column & 1u)
+        return head_[column == kTypeCol];
+    return ctx_.Record.RecordCols[column];
 }
 
-std::array<std::string_view, kGridColumns> FilterPass::Columns() const
+// The record's columns as SplitRecord would have left them after the current
+// line. They are brought up to date from the line they last were, by walking
+// back over the lines since then until every column is found; each line is so
+// split at most once, and only when something reads the record.
+const std::array<std::string_view, kGridColumns> &FilterPass::Columns()
 {
-    std::array<std::string_view, kGridColumns> columns;
+    constexpr unsigned kAll = (1u << kGridColumns) - 1;
+    if (columnsLine_ == line_.Line)
+        return columns_;
+    unsigned found = 0;
+    for (std::int64_t line = line_.Line; line > columnsLine_ && found != kAll; --line) {
+        const RecordLayout layout(line == line_.Line ? line_.LineText : text::Trim(log_[line]));
+        for (unsigned mask = layout.Present() & ~found; mask != 0; mask &= mask - 1) {
+            const int column = std::countr_zero(mask);
+            columns_[column] = layout.Column(column);
+        }
+        found |= layout.Present();
+    }
+    columnsLine_ = line_.Line;
+    unstored_ |= found;
+    fromRecord_ &= ~found;
+    return columns_;
+}
+
+// Points the columns that no line has set yet at the record, which the
+// window may have changed while its events ran.
+void FilterPass::ReadRecord()
+{
     for (int column = 0; column < kGridColumns; ++column)
-        columns[column] = Column(column);
-    return columns;
+        if (fromRecord_ >> column & 1u)
+            columns_[column] = ctx_.Record.RecordCols[column];
 }
 
-// Copies the fields met since the last store into the window's record, as
-// SplitRecord would have left it. Done before anything outside the pass can
-// look at the record.
+void FilterPass::ResetRecordState()
+{
+    columnsLine_ = line_.Line;
+    unstored_ = 0;
+    fromRecord_ = (1u << kGridColumns) - 1;
+    headFromLog_ = 0;
+    ReadRecord();
+}
+
+// Copies the columns set since the last store into the window's record. Done
+// before anything outside the pass can look at the record.
 void FilterPass::StoreRecord()
 {
-    for (unsigned mask = pendingMask_; mask != 0; mask &= mask - 1) {
+    if (!ctx_.GridMode)
+        return;
+    Columns();
+    for (unsigned mask = unstored_; mask != 0; mask &= mask - 1) {
         const int column = std::countr_zero(mask);
-        ctx_.Record.RecordCols[column].assign(pending_[column]);
-        text::UpperCase(pending_[column], ctx_.Record.RecordColsUpper[column]);
+        ctx_.Record.RecordCols[column].assign(columns_[column]);
+        text::UpperCase(columns_[column], ctx_.Record.RecordColsUpper[column]);
     }
-    pendingMask_ = 0;
+    unstored_ = 0;
 }
 
 LineClass FilterPass::Classify(ClassifyState &state)
 {
-    const std::string_view subject = ctx_.GridMode ? Column(kCommandCol) : line_.LineText;
-    return ClassifyLine(options_, ctx_.GridMode, line_, subject, Column(kTypeCol), state);
+    if (!ctx_.GridMode)
+        return ClassifyLine(options_, false, line_, line_.LineText, {}, state);
+    return ClassifyLine(options_, true, line_, HeadColumn(kCommandCol), HeadColumn(kTypeCol),
+                        state);
 }
 
 FilterPass::Step FilterPass::HandleLine(std::int64_t line)
@@ -167,7 +211,7 @@ FilterPass::Step FilterPass::HandleLine(std::int64_t line)
 void FilterPass::AddUsersOf(const LineClass &c)
 {
     if (ctx_.GridMode) {
-        if (Column(kDbUserCol).empty())
+        if (Columns()[kDbUserCol].empty())
             return;
         BuildRecordUserKey(Columns(), scratch_);
         ctx_.Users.AddLineToUsers(scratch_);
@@ -215,7 +259,7 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
         if (userFilterInForce_ && !selection_.SelectedUser().empty())
             selected = selected && selection_.MatchesFields(Columns(), scratch_);
         if (!date.empty())
-            selected = selected && text::ContainsInUpper(Column(kDateTimeCol), date);
+            selected = selected && text::ContainsInUpper(Columns()[kDateTimeCol], date);
         return selected;
     }
     if (!c.IsComment)
@@ -305,9 +349,9 @@ void FilterPass::CollectRemainingUsers(std::int64_t from)
         }
     } catch (...) {
         ctx_.Record = kept;
-        pendingMask_ = 0;
+        ResetRecordState();
         throw;
     }
     ctx_.Record = kept;
-    pendingMask_ = 0;
+    ResetRecordState();
 }

@@ -69,8 +69,10 @@ private:
     void ReadOptions();
     void Prepare(std::int64_t line);
     std::string_view UpperLine();
-    std::string_view Column(int column) const;
-    std::array<std::string_view, kGridColumns> Columns() const;
+    std::string_view HeadColumn(int column) const;
+    const std::array<std::string_view, kGridColumns> &Columns();
+    void ReadRecord();
+    void ResetRecordState();
     void StoreRecord();
     LineClass Classify(ClassifyState &state);
     Step HandleLine(std::int64_t line);
@@ -97,11 +99,17 @@ private:
     bool upperReady_ = false;
     std::string scratch_;
     LineView line_;
-    // The record's columns met since it was last stored (bit c of the mask
-    // for column c), as views into the log.
-    RecordFields fields_;
-    std::array<std::string_view, kGridColumns> pending_;
-    unsigned pendingMask_ = 0;
+    // Tab-delimited form. The "Command" and "Type" columns as the latest line
+    // that had them left them (bit c of headFromLog_ once one did).
+    std::string_view head_[2];
+    unsigned headFromLog_ = 0;
+    // The record's columns as of line columnsLine_: views into the log for
+    // those set by a line of this pass, into the record for the others (bit
+    // c of fromRecord_); unstored_ marks those set since the last store.
+    std::array<std::string_view, kGridColumns> columns_;
+    std::int64_t columnsLine_ = -1;
+    unsigned fromRecord_ = 0;
+    unsigned unstored_ = 0;
     ClassifyState state_;
     std::string_view lastHandled_;
     bool headerPassed_ = true;

@@ -1,5 +1,6 @@
 #include "trace_record.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -22,56 +23,102 @@ constexpr int kFieldColumn[] = {
     kTypeCol,        kDbUserCol,  kNone,         kIdCol, kDateTimeCol, kFinishDateTimeCol,
     kApplicationCol, kCommandCol, kNone,         kNone,  kNone,        kNone,
     kDomainCol,      kLoginIdCol, kTerminalIdCol};
-constexpr int kFieldsRead = static_cast<int>(std::size(kFieldColumn));
+constexpr int kFieldsRead = RecordLayout::kFieldsRead;
+static_assert(std::size(kFieldColumn) == kFieldsRead);
+static_assert(kFieldColumn[RecordLayout::kFieldsToCommand - 1] == kCommandCol &&
+              kFieldColumn[0] == kTypeCol);
 
-// The first tab of `s`, as s.find('\t') gives it. Fields are short, so a call
-// to memchr for each would cost more than this loop.
-std::size_t FindTab(std::string_view s)
+struct FieldTables {
+    int FieldOfColumn[kGridColumns] = {};
+    // The columns set by a line whose split visits n fields.
+    unsigned PresentOfFieldCount[kFieldsRead + 1] = {};
+};
+
+constexpr FieldTables MakeFieldTables()
 {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t');
-    for (; i + 16 <= s.size(); i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data() + i));
-        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, tab)))
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    FieldTables t;
+    for (int field = 0; field < kFieldsRead; ++field) {
+        const int column = kFieldColumn[field];
+        t.PresentOfFieldCount[field + 1] =
+            t.PresentOfFieldCount[field] | (column == kNone ? 0u : 1u << column);
+        if (column != kNone)
+            t.FieldOfColumn[column] = field;
     }
-#endif
-    for (; i < s.size(); ++i)
-        if (s[i] == '\t')
-            return i;
-    return std::string_view::npos;
+    return t;
 }
+constexpr FieldTables kTables = MakeFieldTables();
 
 } // namespace
 
-void SplitRecordFields(std::string_view LineText, RecordFields &fields)
+// The split walks the fields from tab to tab: field 0 runs to the first tab,
+// and the rest of the line is then cut to 2000 characters, a cut that each
+// later step keeps (it cuts within the one before). The walk ends after 15
+// fields or where nothing is left, so a tab at the very end of the text taken
+// adds no empty field. Here the tabs are found first, 16 bytes at a time, and
+// the fields follow from them.
+RecordLayout::RecordLayout(std::string_view LineText, int fieldLimit) : line_(LineText)
 {
-    fields.Present = 0;
-    std::string_view rest = LineText;
-    // Fields past the table are never stored, so the walk ends there.
-    for (int field = 0; !rest.empty() && field < kFieldsRead; ++field) {
-        const auto tab = FindTab(rest);
-        const std::string_view value = rest.substr(0, tab);
-        rest =
-            tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1, kRestLimit);
-
-        const int column = kFieldColumn[field];
-        if (column == kNone)
-            continue;
-        fields.Values[column] = value;
-        fields.Present |= 1u << column;
+    const std::size_t n = LineText.size();
+    if (n == 0)
+        return;
+    // The tabs, in order, straight into ends_: the fields end there. A block
+    // may add more than are needed, which ends_ has room for.
+    std::size_t *const tabs = ends_;
+    int count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i tab = _mm_set1_epi8('\t');
+        auto tabsAt = [&](std::size_t offset) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(LineText.data() + offset));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, tab)));
+        };
+        for (; i < n && count < fieldLimit; i += 16) {
+            // The last block is read from the line's last 16 bytes, less
+            // those already seen.
+            unsigned mask = i + 16 <= n ? tabsAt(i) : tabsAt(n - 16) >> (i - (n - 16));
+            for (; mask != 0; mask &= mask - 1)
+                tabs[count++] = i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    } else
+#endif
+    {
+        for (; i < n && count < fieldLimit; ++i)
+            if (LineText[i] == '\t')
+                tabs[count++] = i;
     }
+    if (count == 0) {
+        ends_[0] = n;
+        present_ = kTables.PresentOfFieldCount[1];
+        return;
+    }
+    // The text taken after the first tab; tabs past it end no field.
+    const std::size_t limit = std::min(n, tabs[0] + 1 + kRestLimit);
+    while (tabs[count - 1] >= limit)
+        --count;
+    count = std::min(count, fieldLimit);
+    int fields = count;
+    if (count < fieldLimit && tabs[count - 1] + 1 < limit) {
+        ends_[count] = limit;
+        fields = count + 1;
+    }
+    present_ = kTables.PresentOfFieldCount[fields];
+}
+
+std::string_view RecordLayout::Column(int column) const
+{
+    const int field = kTables.FieldOfColumn[column];
+    const std::size_t begin = field == 0 ? 0 : ends_[field - 1] + 1;
+    return {line_.data() + begin, ends_[field] - begin};
 }
 
 void SplitRecord(std::string_view LineText, TraceRecord &record)
 {
-    RecordFields fields;
-    SplitRecordFields(LineText, fields);
-    for (int column = 0; column < kGridColumns; ++column) {
-        if ((fields.Present >> column & 1u) == 0)
-            continue;
-        const std::string_view value = fields.Values[column];
+    const RecordLayout layout(LineText);
+    for (unsigned mask = layout.Present(); mask != 0; mask &= mask - 1) {
+        const int column = std::countr_zero(mask);
+        const std::string_view value = layout.Column(column);
         record.RecordCols[column].assign(value);
         text::UpperCase(value, record.RecordColsUpper[column]);
     }

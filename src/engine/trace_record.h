@@ -29,15 +29,30 @@ struct TraceRecord {
     std::array<std::string, kGridColumns> RecordColsUpper;
 };
 
-// The displayed fields of one trimmed tab-delimited line, by column, as views
-// into the line: bit c of Present is set when column c is present. These are
-// exactly what SplitRecord stores; a pass that needs only some of them can
-// copy and upper-case those alone.
-struct RecordFields {
-    std::array<std::string_view, kGridColumns> Values;
-    unsigned Present = 0;
+// Where the displayed fields of one trimmed tab-delimited line lie, found in
+// one scan of the line: which columns it sets, and the field of each as a view
+// into the line. SplitRecord stores exactly these; a pass that needs only some
+// of them can copy and upper-case those alone.
+class RecordLayout {
+public:
+    static constexpr int kFieldsRead = 15;
+    // The fields up to "Command", the last of the columns that classify a line.
+    static constexpr int kFieldsToCommand = 8;
+
+    // Only the first `fieldLimit` fields are looked for: the scan stops there.
+    explicit RecordLayout(std::string_view LineText, int fieldLimit = kFieldsRead);
+    // Bit c is set when the line has a field for column c.
+    unsigned Present() const { return present_; }
+    // The field of a present column.
+    std::string_view Column(int column) const;
+
+private:
+    std::string_view line_;
+    unsigned present_ = 0;
+    // Where each field read ends (its tab, or the end of the text taken),
+    // with room for the tabs of one more 16-byte block while they are found.
+    std::size_t ends_[kFieldsRead + 16];
 };
-void SplitRecordFields(std::string_view LineText, RecordFields &fields);
 
 // Splits one trimmed tab-delimited line into the record. After each tab only
 // the next 2000 characters are looked at; fields 2, 8 to 11 and 15 on are
