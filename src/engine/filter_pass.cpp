@@ -58,6 +58,8 @@ void FilterPass::ReadOptions()
 {
     options_ = source_.CurrentOptions();
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
+    fullLayouts_ =
+        ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
 }
 
 void FilterPass::Pause(std::int64_t line)
@@ -89,10 +91,13 @@ void FilterPass::Prepare(std::int64_t line)
     line_.UpperText = {};
     upperReady_ = false;
     if (ctx_.GridMode) {
-        const RecordLayout head(line_.LineText, RecordLayout::kFieldsToCommand);
+        // The whole line when the filters will read the record anyway.
+        layoutFull_ = fullLayouts_;
+        layout_.Scan(line_.LineText,
+                     layoutFull_ ? RecordLayout::kFieldsRead : RecordLayout::kFieldsToCommand);
         for (const int column : {kCommandCol, kTypeCol}) {
-            if (head.Present() >> column & 1u) {
-                head_[column == kTypeCol] = head.Column(column);
+            if (layout_.Present() >> column & 1u) {
+                head_[column == kTypeCol] = layout_.Column(column);
                 headFromLog_ |= 1u << column;
             }
         }
@@ -127,8 +132,12 @@ const std::array<std::string_view, kGridColumns> &FilterPass::Columns()
     if (columnsLine_ == line_.Line)
         return columns_;
     unsigned found = 0;
+    RecordLayout scanned;
     for (std::int64_t line = line_.Line; line > columnsLine_ && found != kAll; --line) {
-        const RecordLayout layout(line == line_.Line ? line_.LineText : text::Trim(log_[line]));
+        const bool current = line == line_.Line;
+        if (!current || !layoutFull_)
+            scanned.Scan(current ? line_.LineText : text::Trim(log_[line]));
+        const RecordLayout &layout = current && layoutFull_ ? layout_ : scanned;
         for (unsigned mask = layout.Present() & ~found; mask != 0; mask &= mask - 1) {
             const int column = std::countr_zero(mask);
             columns_[column] = layout.Column(column);

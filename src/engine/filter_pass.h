@@ -103,6 +103,11 @@ private:
     // that had them left them (bit c of headFromLog_ once one did).
     std::string_view head_[2];
     unsigned headFromLog_ = 0;
+    // The current line's layout: all of it when the filters read the record
+    // on every line, else up to "Command".
+    RecordLayout layout_;
+    bool layoutFull_ = false;
+    bool fullLayouts_ = false;
     // The record's columns as of line columnsLine_: views into the log for
     // those set by a line of this pass, into the record for the others (bit
     // c of fromRecord_); unstored_ marks those set since the last store.

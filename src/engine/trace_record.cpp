@@ -29,9 +29,9 @@ static_assert(kFieldColumn[RecordLayout::kFieldsToCommand - 1] == kCommandCol &&
               kFieldColumn[0] == kTypeCol);
 
 struct FieldTables {
-    int FieldOfColumn[kGridColumns] = {};
     // The columns set by a line whose split visits n fields.
     unsigned PresentOfFieldCount[kFieldsRead + 1] = {};
+    bool ColumnsAgree = true;
 };
 
 constexpr FieldTables MakeFieldTables()
@@ -41,12 +41,13 @@ constexpr FieldTables MakeFieldTables()
         const int column = kFieldColumn[field];
         t.PresentOfFieldCount[field + 1] =
             t.PresentOfFieldCount[field] | (column == kNone ? 0u : 1u << column);
-        if (column != kNone)
-            t.FieldOfColumn[column] = field;
+        if (column != kNone && RecordLayout::kFieldOfColumn[column] != field)
+            t.ColumnsAgree = false;
     }
     return t;
 }
 constexpr FieldTables kTables = MakeFieldTables();
+static_assert(kTables.ColumnsAgree, "kFieldOfColumn must invert kFieldColumn");
 
 } // namespace
 
@@ -56,8 +57,10 @@ constexpr FieldTables kTables = MakeFieldTables();
 // fields or where nothing is left, so a tab at the very end of the text taken
 // adds no empty field. Here the tabs are found first, 16 bytes at a time, and
 // the fields follow from them.
-RecordLayout::RecordLayout(std::string_view LineText, int fieldLimit) : line_(LineText)
+void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
 {
+    line_ = LineText;
+    present_ = 0;
     const std::size_t n = LineText.size();
     if (n == 0)
         return;
@@ -104,13 +107,6 @@ RecordLayout::RecordLayout(std::string_view LineText, int fieldLimit) : line_(Li
         fields = count + 1;
     }
     present_ = kTables.PresentOfFieldCount[fields];
-}
-
-std::string_view RecordLayout::Column(int column) const
-{
-    const int field = kTables.FieldOfColumn[column];
-    const std::size_t begin = field == 0 ? 0 : ends_[field - 1] + 1;
-    return {line_.data() + begin, ends_[field] - begin};
 }
 
 void SplitRecord(std::string_view LineText, TraceRecord &record)

@@ -38,13 +38,26 @@ public:
     static constexpr int kFieldsRead = 15;
     // The fields up to "Command", the last of the columns that classify a line.
     static constexpr int kFieldsToCommand = 8;
+    // The field of the line that holds each column.
+    static constexpr int kFieldOfColumn[kGridColumns] = {0, 1, 3, 4, 7, 6, 13, 14, 12, 5};
 
+    RecordLayout() = default;
     // Only the first `fieldLimit` fields are looked for: the scan stops there.
-    explicit RecordLayout(std::string_view LineText, int fieldLimit = kFieldsRead);
+    explicit RecordLayout(std::string_view LineText, int fieldLimit = kFieldsRead)
+    {
+        Scan(LineText, fieldLimit);
+    }
+    // The same for another line, reusing this object.
+    void Scan(std::string_view LineText, int fieldLimit = kFieldsRead);
     // Bit c is set when the line has a field for column c.
     unsigned Present() const { return present_; }
     // The field of a present column.
-    std::string_view Column(int column) const;
+    std::string_view Column(int column) const
+    {
+        const int field = kFieldOfColumn[column];
+        const std::size_t begin = field == 0 ? 0 : ends_[field - 1] + 1;
+        return {line_.data() + begin, ends_[field] - begin};
+    }
 
 private:
     std::string_view line_;

@@ -125,13 +125,9 @@ bool UsersSelection::MatchesFields(const std::array<std::string_view, kGridColum
 {
     scratch.clear();
     AppendRecordLabel(columns, scratch);
-    text::UpperCase(scratch, scratch);
-    if (!text::Contains(scratch, user_))
+    if (!text::ContainsInUpper(scratch, user_))
         return false;
-    if (spid_.empty())
-        return true;
-    text::UpperCase(columns[kIdCol], scratch);
-    return text::IndexOf(scratch, spid_) != std::string::npos;
+    return spid_.empty() || text::IndexOfInUpper(columns[kIdCol], spid_) != std::string::npos;
 }
 
 bool UsersSelection::MatchesCommentText(std::string_view LineText) const

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Builds the benchmark in Release, generates the trace logs it needs (kept in
+# bench/data/ for later runs), and times the engine against wc -l and grep -c -F
+# on the same warm files, in this one run. Each figure is the best of --runs
+# runs (the reference and our program take turns), so that a busy machine
+# spoils as little as possible.
+#
+#   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
+#
+# NAME is one of import, classify, users, pass, first-screen.
+set -euo pipefail
+
+SIZE=1G
+RUNS=3
+ONLY=()
+usage() {
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+}
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --size) SIZE=$2; shift 2 ;;
+    --runs) RUNS=$2; shift 2 ;;
+    --only) shift; while [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; do ONLY+=("$1"); shift; done ;;
+    -h | --help) usage ;;
+    *) usage ;;
+    esac
+done
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$ROOT/build-bench
+DATA=$ROOT/bench/data
+GEN=${GEN:-$ROOT/../shared/tools/gen_trace_log.py}
+BENCH=$BUILD/bench/sifterra_bench
+RAW=$DATA/last-run-$SIZE.txt
+OUT=$(mktemp)
+trap 'rm -f "$OUT"' EXIT
+
+# The texts the passes look for: the include box holds upper case, grep is
+# given the text as the log writes it.
+INCLUDE=CUSTOMERS
+GREP_INCLUDE=customers
+USER_NODE='EVE_OWEN(CORP/EVE_OWEN)'
+GREP_USER=eve_owen
+BOX_CAPACITY=10000
+
+wanted() {
+    [ ${#ONLY[@]} -eq 0 ] && return 0
+    local name
+    for name in "${ONLY[@]}"; do [ "$name" = "$1" ] && return 0; done
+    return 1
+}
+
+echo "== building (Release, $BUILD)" >&2
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$BUILD" -j2 --target sifterra_bench > /dev/null
+
+mkdir -p "$DATA"
+# log NAME FORM SIZE [generator options...]: the path of a generated log.
+log() {
+    local name=$1 form=$2 size=$3
+    shift 3
+    local file=$DATA/$name-$size.log
+    if [ ! -s "$file" ]; then
+        echo "== generating $file" >&2
+        python3 "$GEN" --form "$form" --size "$size" --seed 1 "$@" -o "$file.tmp" -q
+        mv "$file.tmp" "$file"
+    fi
+    echo "$file"
+}
+
+# Wall-clock seconds of a command. Its output goes to a file, not /dev/null:
+# grep stops at the first match when it sees its output is /dev/null.
+seconds_of() {
+    local start end
+    start=$(date +%s%N)
+    "$@" > "$OUT"
+    end=$(date +%s%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'
+}
+
+field() { # field NAME "RESULT ...": the value of NAME=...
+    sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<< "$2"
+}
+
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+
+ROWS=()
+# measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
+# Runs the reference and the benchmark RUNS times each, in turns, and keeps
+# the best time of each; peak memory is the largest seen.
+measure() {
+    local label=$1 aim=$2 refName=$3 file=$4
+    shift 4
+    [ "$1" = "--" ] && shift
+    local ref=()
+    while [ "$1" != "--" ]; do ref+=("$1"); shift; done
+    shift
+    cat "$file" > /dev/null # warm the page cache
+    local best="" bestRef="" bestLine="" rss=0 line t r i
+    for ((i = 0; i < RUNS; i++)); do
+        r=$(seconds_of "${ref[@]}")
+        bestRef=$(min "$bestRef" "$r")
+        line=$("$BENCH" "$@" | grep '^RESULT')
+        echo "$label: $line" >> "$RAW"
+        t=$(field seconds "$line")
+        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$t
+            bestLine=$line
+        fi
+        rss=$(awk -v a="$rss" -v b="$(field max_rss_kb "$line")" 'BEGIN { print (b > a) ? b : a }')
+    done
+    local bytes lines rate ratio rssMb rssRatio
+    bytes=$(field bytes "$bestLine")
+    lines=$(field lines "$bestLine")
+    rate=$(field lines_per_s "$bestLine")
+    ratio=$(awk -v a="$best" -v b="$bestRef" 'BEGIN { printf "%.2f", a / b }')
+    rssMb=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
+    rssRatio=$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11.1f %7s %5s  %s' \
+        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" \
+        "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
+    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
+}
+
+: > "$RAW"
+TEXT=$(log text text "$SIZE")
+TAB=$(log tab tab "$SIZE")
+
+if wanted import; then
+    measure "import (ReadLogFile)" "<=2x; mem<=1.2x+50MB" "wc -l" "$TEXT" -- wc -l "$TEXT" -- import "$TEXT"
+fi
+if wanted classify; then
+    measure "classify, text" "<=3x" "wc -l" "$TEXT" -- wc -l "$TEXT" -- classify "$TEXT"
+    measure "classify, tab" "<=3x" "wc -l" "$TAB" -- wc -l "$TAB" -- classify "$TAB"
+fi
+if wanted users; then
+    USERS=$(log users text "$SIZE" --users 5000 --spids 50000)
+    measure "users tree (5000 users/50000 IDs)" "-" "wc -l" "$USERS" -- wc -l "$USERS" -- users "$USERS"
+fi
+if wanted pass; then
+    for file in "$TEXT" "$TAB"; do
+        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        measure "pass All+user $USER_NODE" "<=2x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_USER" "$file" \
+            -- pass "$file" --all --user "$USER_NODE"
+    done
+fi
+if wanted first-screen; then
+    # The first screen of a pass with "Stop on full box" checked: the same
+    # whatever the size of the log.
+    small=100M
+    [ "$SIZE" = 100M ] && small=10M
+    for file in "$(log text text "$small")" "$TEXT"; do
+        measure "first screen: SELECT, stop, $BOX_CAPACITY" "same for both" "wc -l" "$file" \
+            -- wc -l "$file" -- pass "$file" --select --stop --capacity "$BOX_CAPACITY"
+    done
+fi
+
+echo
+echo "Best of $RUNS runs; times in seconds; ratio = ours / reference; Mlines/s;"
+echo "peak = max RSS (MB) of the process (log included) and its ratio to the file size."
+printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s\n' \
+    measurement file ours reference ref ratio Mlines/s peakMB xfile aim
+for row in "${ROWS[@]}"; do echo "$row"; done
+echo
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
+    "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "raw results: $RAW"
