@@ -131,8 +131,13 @@ if wanted import; then
     measure "import (ReadLogFile)" "<=2x; mem<=1.2x+50MB" "wc -l" "$TEXT" -- wc -l "$TEXT" -- import "$TEXT"
 fi
 if wanted classify; then
-    measure "classify, text" "<=3x" "wc -l" "$TEXT" -- wc -l "$TEXT" -- classify "$TEXT"
-    measure "classify, tab" "<=3x" "wc -l" "$TAB" -- wc -l "$TAB" -- classify "$TAB"
+    # As a pass classifies a line, then with the full upper-case copy and
+    # record split of every line (which a pass no longer makes).
+    for file in "$TEXT" "$TAB"; do
+        measure "classify (as in a pass)" "<=3x" "wc -l" "$file" -- wc -l "$file" -- classify "$file"
+        measure "classify eager (+upper, +split)" "<=3x" "wc -l" "$file" \
+            -- wc -l "$file" -- classify "$file" --eager
+    done
 fi
 if wanted users; then
     USERS=$(log users text "$SIZE" --users 5000 --spids 50000)

@@ -73,6 +73,7 @@ struct Args {
     std::string spid;
     bool buildUsers = false;
     bool digest = false;
+    bool eager = false;
     std::int64_t capacity = 10000;
 };
 
@@ -97,7 +98,7 @@ constexpr Box kBoxes[] = {
 {
     std::fprintf(stderr,
                  "usage: sifterra_bench import FILE\n"
-                 "       sifterra_bench classify FILE [--form text|tab]\n"
+                 "       sifterra_bench classify FILE [--form text|tab] [--eager]\n"
                  "       sifterra_bench users FILE [--form text|tab]\n"
                  "       sifterra_bench pass FILE [--form text|tab] [--select] [--all]\n"
                  "                      [--boxes NAME,...] [--include TEXT] [--exclude TEXT]\n"
@@ -171,6 +172,8 @@ Args ParseArgs(int argc, char **argv)
             a.buildUsers = true;
         else if (arg == "--digest")
             a.digest = true;
+        else if (arg == "--eager")
+            a.eager = true;
         else if (arg == "--capacity")
             a.capacity = std::strtoll(value().c_str(), nullptr, 10);
         else
@@ -238,11 +241,17 @@ FilterOptions ClassifyOptions()
     return o;
 }
 
-// Trim, upper-case, split and classify every line, as a pass prepares them.
-void Classify(const LogLines &log, bool grid, Result &r)
+// Classifies every line. The default is the way a pass does it: trim, find
+// the fields up to "Command" (tab-delimited form) and classify on the raw
+// texts, compared as upper case. With `eager`, every line is also upper-cased
+// and fully split into the record (SplitRecord), the classic preparation.
+void Classify(const LogLines &log, bool grid, bool eager, Result &r)
 {
     const FilterOptions options = ClassifyOptions();
     TraceRecord record;
+    RecordLayout layout;
+    std::string_view command;
+    std::string_view type;
     ClassifyState state;
     std::string upper;
     LineView view;
@@ -254,11 +263,23 @@ void Classify(const LogLines &log, bool grid, Result &r)
     for (std::int64_t i = 0; i < count; ++i) {
         view.Line = i;
         view.LineText = text::Trim(log[i]);
-        text::UpperCase(view.LineText, upper);
-        view.UpperText = upper;
-        if (grid)
-            SplitRecord(view.LineText, record);
-        const LineClass c = ClassifyLine(options, grid, view, record, state);
+        LineClass c;
+        if (eager) {
+            text::UpperCase(view.LineText, upper);
+            view.UpperText = upper;
+            if (grid)
+                SplitRecord(view.LineText, record);
+            c = ClassifyLine(options, grid, view, record, state);
+        } else if (grid) {
+            layout.Scan(view.LineText, RecordLayout::kFieldsToCommand);
+            if (layout.Present() >> kCommandCol & 1u)
+                command = layout.Column(kCommandCol);
+            if (layout.Present() >> kTypeCol & 1u)
+                type = layout.Column(kTypeCol);
+            c = ClassifyLine(options, true, view, command, type, state);
+        } else {
+            c = ClassifyLine(options, false, view, view.LineText, {}, state);
+        }
         selected += c.Selected;
         comments += c.IsComment;
         if (!c.IsComment)
@@ -404,7 +425,7 @@ int main(int argc, char **argv)
             r.seconds = imported.seconds;
             r.cpu = imported.cpu;
         } else if (a.op == "classify") {
-            Classify(*log, r.grid, r);
+            Classify(*log, r.grid, a.eager, r);
         } else if (a.op == "users") {
             // The pass that follows an import: no box checked, the tree built.
             Args users;

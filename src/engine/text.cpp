@@ -115,25 +115,55 @@ std::string_view Copy(std::string_view s, std::int64_t start, std::int64_t count
 
 namespace {
 
-// Eight bytes at once: a byte from 'a' to 'z' loses its 0x20 bit, every other
-// byte (those above 127 too) stays as it is.
-inline std::uint64_t UpperWord(std::uint64_t x)
+// Eight (or four) bytes at once: a byte from 'a' to 'z' loses its 0x20 bit,
+// every other byte (those above 127 too) stays as it is.
+template <class Word> Word UpperWord(Word x)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const std::uint64_t low7 = x & ~kHigh;
-    const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;     // high bit: >= 'a'
-    const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes; // high bit: > 'z'
-    const std::uint64_t lower = fromA & ~pastZ & ~x & kHigh;
+    constexpr Word kOnes = static_cast<Word>(0x0101010101010101u);
+    constexpr Word kHigh = static_cast<Word>(0x8080808080808080u);
+    const Word low7 = x & ~kHigh;
+    const Word fromA = low7 + (0x80 - 'a') * kOnes;     // high bit: >= 'a'
+    const Word pastZ = low7 + (0x80 - 'z' - 1) * kOnes; // high bit: > 'z'
+    const Word lower = fromA & ~pastZ & ~x & kHigh;
     return x ^ (lower >> 2);
 }
 
-inline void UpperWordAt(const char *src, char *dst)
+template <class Word> void UpperWordAt(const char *src, char *dst)
 {
-    std::uint64_t word;
+    Word word;
     std::memcpy(&word, src, sizeof word);
     word = UpperWord(word);
     std::memcpy(dst, &word, sizeof word);
+}
+
+// Texts longer than 16 bytes, kept apart so that the short ones (most
+// fields) take no set-up.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void UpperCaseLong(const char *src, char *dst, std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 'a'..'z' shifted to the bottom of the signed range, then one compare;
+    // the last block overlaps the one before.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i bit = _mm_set1_epi8(0x20);
+    auto block = [&](std::size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + at));
+        const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(x, shift), limit);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + at),
+                         _mm_xor_si128(x, _mm_and_si128(lower, bit)));
+    };
+    for (; n - i > 16; i += 16)
+        block(i);
+    block(n - 16);
+#else
+    for (; n - i > 8; i += 8)
+        UpperWordAt<std::uint64_t>(src + i, dst + i);
+    UpperWordAt<std::uint64_t>(src + n - 8, dst + n - 8);
+#endif
 }
 
 } // namespace
@@ -144,31 +174,20 @@ void UpperCase(std::string_view s, std::string &out)
     out.resize(n);
     const char *src = s.data();
     char *dst = out.data();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // 'a'..'z' shifted to the bottom of the signed range, then one compare.
-    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
-    const __m128i bit = _mm_set1_epi8(0x20);
-    for (; n - i >= 16; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(x, shift), limit);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
-                         _mm_xor_si128(x, _mm_and_si128(lower, bit)));
+    // Short texts in two overlapping words: upper-casing a byte twice is
+    // harmless, also when `s` is `out` itself.
+    if (n > 16) {
+        UpperCaseLong(src, dst, n);
+    } else if (n >= 8) {
+        UpperWordAt<std::uint64_t>(src, dst);
+        UpperWordAt<std::uint64_t>(src + n - 8, dst + n - 8);
+    } else if (n >= 4) {
+        UpperWordAt<std::uint32_t>(src, dst);
+        UpperWordAt<std::uint32_t>(src + n - 4, dst + n - 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = UpperChar(src[i]);
     }
-#endif
-    for (; n - i >= 8; i += 8)
-        UpperWordAt(src + i, dst + i);
-    if (i == n)
-        return;
-    if (n >= 8) {
-        // The last eight bytes again, overlapping: upper-casing twice is
-        // harmless, and it spares a byte loop.
-        UpperWordAt(src + n - 8, dst + n - 8);
-        return;
-    }
-    for (; i < n; ++i)
-        dst[i] = UpperChar(src[i]);
 }
 
 std::string UpperCase(std::string_view s)
