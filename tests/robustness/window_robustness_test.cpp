@@ -65,7 +65,7 @@ void WindowRobustnessTest::binaryAndHugeLinesImport()
     f.SetChecked("AllChk", true);
     QByteArray binary(1 << 20, '\0');
     for (int i = 0; i < binary.size(); ++i)
-        binary[i] = static_cast<char>((i * 7919) >> 3);
+        binary[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
     f.Import(f.WriteLog("binary.bin", binary));
     QVERIFY(f.dialogs.Errors.isEmpty());
     QCOMPARE(f.Panel(0), QString::number(f.form->Log().Count()) + " lines in log");
