@@ -1,0 +1,375 @@
+// The engine reads lines without copying them where it can: it compares raw
+// text as its upper-case copy would read, and splits a tab-delimited line only
+// as far as it needs. Each of these paths must give what the copying one gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "filter_pass.h"
+#include "io_error.h"
+#include "line_classifier.h"
+#include "pass_harness.h"
+#include "text.h"
+#include "trace_record.h"
+#include "users_tree.h"
+
+namespace
+{
+
+std::string RandomText(std::mt19937 &random, std::string_view alphabet, std::size_t length)
+{
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i)
+        s += alphabet[random() % alphabet.size()];
+    return s;
+}
+
+TEST(TextInUpper, AgreesWithSearchingTheUpperCaseCopy)
+{
+    struct Case {
+        std::string_view haystack, needle;
+    };
+    // Letters next to the bytes that differ from them only in the 0x20 bit
+    // ('@' and '`', '[' and '{'), bytes above 127, a needle with a lower-case
+    // letter (found nowhere), matches at both ends of long texts.
+    const Case cases[] = {
+        {"select * from t", "FROM"},
+        {"SeLeCt", "SELECT"},
+        {"a@b", "A`B"},
+        {"a`b", "A@B"},
+        {"[x{", "{X["},
+        {"\xE1\xC1", "\xC1\xC1"},
+        {"abc", "aBC"},
+        {"abc", "ABc"},
+        {"abc", "AbC"},
+        {"abc", ""},
+        {"", "A"},
+        {"ab", "ABC"},
+        {"0123456789abcdefghijklmnopqrstuvwxyz", "XYZ"},
+        {"0123456789abcdefghijklmnopqrstuvwxyz", "0123"},
+        {"0123456789abcdefghijklmnopqrstuvwxyz", "9ABCDEFGHIJKLMNOPQ"},
+        {"-- 03/15/99 Active Connections (USER=sa(CORP/sa))", "USER=SA(CORP/SA)"},
+    };
+    for (const auto &c : cases) {
+        const std::string upper = text::UpperCase(c.haystack);
+        EXPECT_EQ(text::IndexOfInUpper(c.haystack, c.needle), upper.find(c.needle))
+            << c.haystack << " / " << c.needle;
+        EXPECT_EQ(text::ContainsInUpper(c.haystack, c.needle), text::Contains(upper, c.needle))
+            << c.haystack << " / " << c.needle;
+    }
+
+    std::mt19937 random(11);
+    const std::string_view alphabet = "aAbB@`[{ zZ\xE1\xC1";
+    for (int round = 0; round < 20000; ++round) {
+        std::string haystack = RandomText(random, alphabet, random() % 90);
+        std::string needle =
+            RandomText(random, alphabet.substr(0, 4 + random() % 9), 1 + random() % 6);
+        if (round % 2 == 0)
+            needle = text::UpperCase(needle);
+        if (round % 5 == 0 && !haystack.empty()) {
+            // Plant the needle, its letters in either case.
+            const std::size_t at = random() % haystack.size();
+            for (std::size_t k = 0; k < needle.size() && at + k < haystack.size(); ++k)
+                haystack[at + k] = random() % 2 ? needle[k] : static_cast<char>(needle[k] | 0x20);
+        }
+        EXPECT_EQ(text::IndexOfInUpper(haystack, needle), text::UpperCase(haystack).find(needle))
+            << testing::PrintToString(haystack) << " / " << testing::PrintToString(needle);
+    }
+}
+
+// The record split as a plain walk from tab to tab: each step looks at no more
+// than the 2000 characters after its tab, within what the step before took.
+void PlainSplit(std::string_view line, TraceRecord &record)
+{
+    constexpr int kFieldColumn[] = {
+        kTypeCol,      kDbUserCol, -1, kIdCol, kDateTimeCol, kFinishDateTimeCol, kApplicationCol,
+        kCommandCol,   -1,         -1, -1,     -1,           kDomainCol,         kLoginIdCol,
+        kTerminalIdCol};
+    std::string_view rest = line;
+    for (int field = 0; !rest.empty() && field < 15; ++field) {
+        const auto tab = rest.find('\t');
+        const std::string_view value = rest.substr(0, tab);
+        rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1, 2000);
+        const int column = kFieldColumn[field];
+        if (column < 0)
+            continue;
+        record.RecordCols[column] = value;
+        record.RecordColsUpper[column] = text::UpperCase(value);
+    }
+}
+
+// Lines with few or many fields, empty fields, tabs at the end, and fields
+// long enough to reach the 2000-character cut at every place.
+std::string RandomRecordLine(std::mt19937 &random)
+{
+    std::string line;
+    const int fields = static_cast<int>(random() % 20);
+    for (int f = 0; f < fields; ++f) {
+        if (f > 0)
+            line += '\t';
+        const std::size_t length = random() % 8 == 0   ? 1990 + random() % 20
+                                   : random() % 4 == 0 ? 0
+                                                       : random() % 30;
+        line += RandomText(random, "aBc ", length);
+    }
+    if (random() % 4 == 0)
+        line += "\t";
+    return line;
+}
+
+TEST(RecordLayout, SplitsAsThePlainWalk)
+{
+    std::mt19937 random(12);
+    TraceRecord split;
+    TraceRecord plain;
+    for (int round = 0; round < 3000; ++round) {
+        const std::string line = RandomRecordLine(random);
+        SplitRecord(line, split);
+        PlainSplit(line, plain);
+        ASSERT_EQ(split.RecordCols, plain.RecordCols) << round;
+        ASSERT_EQ(split.RecordColsUpper, plain.RecordColsUpper) << round;
+
+        // Looking only as far as "Command" finds the same fields up to it.
+        const RecordLayout full(line);
+        const RecordLayout head(line, RecordLayout::kFieldsToCommand);
+        for (int column = 0; column < kGridColumns; ++column) {
+            const bool inHead =
+                RecordLayout::kFieldOfColumn[column] < RecordLayout::kFieldsToCommand;
+            const bool present = (full.Present() >> column & 1u) != 0;
+            ASSERT_EQ((head.Present() >> column & 1u) != 0, inHead && present) << round;
+            if (inHead && present) {
+                ASSERT_EQ(head.Column(column), full.Column(column)) << round;
+            }
+        }
+    }
+}
+
+TEST(ClassifyLine, RawTextsClassifyAsTheirUpperCaseCopies)
+{
+    const std::vector<std::string> lines = {
+        "select * from t",
+        "SeLeCt x",
+        "set rowcount 0",
+        "setuser 'x'",
+        "delete t",
+        "DROP table t",
+        "exec sp_who",
+        "kill 5",
+        "-- note",
+        "-- New Connection (USER=a(B/c), SPID=1,)",
+        "-- aCTIVE cONNECTIONS",
+        "-- Disconnection",
+        "-- filter STARTED",
+        "go",
+        "",
+        "grant all",
+        "revoke all",
+        "insert t values (1)",
+        "update t set a=1",
+        "create table t",
+    };
+    const std::vector<std::string> types = {"ACTIVE", "active",  "Connect", "DISCONNECT",
+                                            "start",  "started", "",        "x"};
+    std::mt19937 random(13);
+    bool FilterOptions::*const boxes[] = {
+        &FilterOptions::InsertChk,   &FilterOptions::UpdateChk, &FilterOptions::SelectChk,
+        &FilterOptions::CreateChk,   &FilterOptions::DropChk,   &FilterOptions::ExecChk,
+        &FilterOptions::KillChk,     &FilterOptions::GrantChk,  &FilterOptions::RevokeChk,
+        &FilterOptions::SetChk,      &FilterOptions::DeleteChk, &FilterOptions::ActiveChk,
+        &FilterOptions::NewChk,      &FilterOptions::EndChk,    &FilterOptions::StartChk,
+        &FilterOptions::CommentsChk, &FilterOptions::AllChk,    &FilterOptions::RevChk};
+    for (int round = 0; round < 5000; ++round) {
+        FilterOptions options;
+        for (auto box : boxes)
+            options.*box = random() % 3 == 0;
+        const bool grid = random() % 2 == 0;
+        const std::string &lineText = lines[random() % lines.size()];
+        const std::string &command = lines[random() % lines.size()];
+        const std::string &type = types[random() % types.size()];
+
+        TraceRecord record;
+        record.RecordCols[kCommandCol] = command;
+        record.RecordColsUpper[kCommandCol] = text::UpperCase(command);
+        record.RecordCols[kTypeCol] = type;
+        record.RecordColsUpper[kTypeCol] = text::UpperCase(type);
+        const std::string upper = text::UpperCase(lineText);
+        const LineView copied{lineText, upper, round};
+        const LineView raw{lineText, {}, round};
+
+        ClassifyState copiedState{{"-- earlier", 1}, {}};
+        ClassifyState rawState = copiedState;
+        const LineClass a = ClassifyLine(options, grid, copied, record, copiedState);
+        const LineClass b =
+            ClassifyLine(options, grid, raw, grid ? command : lineText, type, rawState);
+        ASSERT_EQ(std::tie(a.KindMatched, a.Selected, a.IsComment, a.FeedsUsers),
+                  std::tie(b.KindMatched, b.Selected, b.IsComment, b.FeedsUsers))
+            << lineText << " / " << command << " / " << type;
+        ASSERT_EQ(copiedState.PendingComment.Line, rawState.PendingComment.Line);
+        ASSERT_EQ(copiedState.PreviousComment.Line, rawState.PreviousComment.Line);
+    }
+}
+
+TEST(UsersSelection, FieldsAndRawLinesMatchAsUpperCase)
+{
+    std::mt19937 random(14);
+    const std::vector<std::string> lines = {"x\tJoe\t\t5\td\t\t\tc\t\t\t\t\tCorp\tjoe\tT1",
+                                            "x\tbigjoe\t\t15\td\t\t\tc\t\t\t\t\tcorp\tJOE\t",
+                                            "x\tann\t\t1\td",
+                                            "x\t\t\t\td\t\t\tc\t\t\t\t\tcorp\tjoe\tt"};
+    const std::vector<TreeSelection> nodes = {{"JOE(CORP/JOE)", "", false}, {"joe", "", false},
+                                              {"5", "JOE(CORP/JOE)", true}, {"1", "joe", true},
+                                              {"ANN", "", false},           {"x", "", false}};
+    for (const auto &line : lines) {
+        TraceRecord record;
+        SplitRecord(line, record);
+        std::array<std::string_view, kGridColumns> columns;
+        for (int c = 0; c < kGridColumns; ++c)
+            columns[c] = record.RecordCols[c];
+        std::string a;
+        std::string b;
+        BuildRecordUserKey(record, a);
+        BuildRecordUserKey(columns, b);
+        EXPECT_EQ(a, b) << line;
+        for (const auto &node : nodes) {
+            const UsersSelection selection(node);
+            EXPECT_EQ(selection.MatchesRecord(record, a), selection.MatchesFields(columns, b))
+                << line << " / " << node.Text;
+        }
+    }
+    const std::vector<std::string> comments = {
+        "-- New Connection (ID=1, SPID=5, USER=Joe(Corp/joe), APP='')",
+        "-- x (SPID=15, user=bigjoe(corp/JOE))", "-- x (spid=1, USER=ann(a/b))", "-- nothing"};
+    for (const auto &comment : comments) {
+        for (const auto &node : nodes) {
+            const UsersSelection selection(node);
+            EXPECT_EQ(selection.MatchesComment(text::UpperCase(comment)),
+                      selection.MatchesCommentText(comment))
+                << comment << " / " << node.Text;
+        }
+    }
+}
+
+// A pass keeps the fields of tab-delimited lines as views and stores them into
+// the window's record only when something can see it. At each of those
+// moments the record must be what splitting every line so far would give.
+TEST(FilterPass, RecordSeenOutsideIsTheSplitOfEveryLineSoFar)
+{
+    std::mt19937 random(15);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 9000; ++i) {
+        const char *command = random() % 50 == 0 ? "select x" : "update y";
+        // Now and then a short line, whose missing columns carry over.
+        const int fields = random() % 10 == 0 ? 1 + static_cast<int>(random() % 9) : 15;
+        std::string line = random() % 7 == 0 ? "connect" : "x";
+        const std::string values[] = {"u" + std::to_string(random() % 5),
+                                      "",
+                                      std::to_string(i),
+                                      "1999-03-" + std::to_string(10 + random() % 3),
+                                      "",
+                                      "app",
+                                      command,
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "dom",
+                                      "log",
+                                      "t"};
+        for (int f = 1; f < fields; ++f)
+            line += "\t" + values[f - 1];
+        lines.push_back(line);
+    }
+    // The record after each line, split the plain way.
+    std::vector<Row> after;
+    TraceRecord reference;
+    for (const auto &line : lines) {
+        PlainSplit(line, reference);
+        after.push_back(reference.RecordCols);
+    }
+
+    struct Setting {
+        const char *name;
+        FilterOptions options;
+        std::optional<TreeSelection> selection;
+        bool buildUsers;
+    };
+    FilterOptions select;
+    select.SelectChk = true;
+    select.ScreenStopChk = false;
+    FilterOptions dated = select;
+    dated.DateText = "03-11";
+    FilterOptions events = select;
+    events.NewChk = true;
+    const Setting settings[] = {
+        {"SELECT", select, std::nullopt, false},
+        {"SELECT, date", dated, std::nullopt, false},
+        {"SELECT, user", select, TreeSelection{"U1", "", false}, false},
+        {"SELECT and connect, tree built", events, std::nullopt, true},
+    };
+    for (const auto &setting : settings) {
+        FakeOptions options;
+        options.Options = setting.options;
+        options.NodeSelected = setting.selection.has_value();
+        TraceRecord record;
+        UsersTree users;
+        FilteredLines filtered;
+        const auto log = LogOf(lines);
+        // Filtered entries point into the log: their line by where they start.
+        std::map<const char *, std::size_t> lineAt;
+        for (std::int64_t i = 0; i < log->Count(); ++i)
+            lineAt[(*log)[i].data()] = static_cast<std::size_t>(i);
+        PassContext context{log,     true,  setting.buildUsers,
+                            record,  users, setting.selection ? &*setting.selection : nullptr,
+                            filtered};
+        FakeOutput output;
+        std::int64_t pauses = 0;
+        output.OnPause = [&] {
+            // Pauses come after every 4096th line.
+            EXPECT_EQ(record.RecordCols, after[static_cast<std::size_t>(++pauses * 4096 - 1)])
+                << setting.name;
+            return PassOutput::Pause::None;
+        };
+        FilterPass pass(context, options, output);
+        pass.Run();
+        EXPECT_EQ(pauses, 2) << setting.name;
+        ASSERT_EQ(output.Grid.size(), static_cast<std::size_t>(filtered.Count())) << setting.name;
+        ASSERT_GT(output.Grid.size(), 10u) << setting.name;
+        for (std::size_t row = 0; row < output.Grid.size(); ++row) {
+            const std::size_t at = lineAt.at(filtered[static_cast<std::int64_t>(row)].data());
+            ASSERT_EQ(output.Grid[row], after[at]) << setting.name << ", row " << row;
+        }
+        EXPECT_EQ(record.RecordCols, after.back()) << setting.name;
+        for (int c = 0; c < kGridColumns; ++c)
+            EXPECT_EQ(record.RecordColsUpper[c], text::UpperCase(after.back()[c])) << setting.name;
+    }
+}
+
+TEST(FilterPass, RecordOfACancelledPassIsTheSplitOfTheLinesItRead)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines.push_back("x\tu\t\t" + std::to_string(i) + "\td\t\t\tupdate");
+    FakeOptions options;
+    options.Options.SelectChk = true;
+    TraceRecord record;
+    UsersTree users;
+    FilteredLines filtered;
+    PassContext context{LogOf(lines), true, false, record, users, nullptr, filtered};
+    FakeOutput output;
+    output.OnPause = [] { return PassOutput::Pause::Cancel; };
+    FilterPass pass(context, options, output);
+    EXPECT_THROW(pass.Run(), OperationCancelled);
+    EXPECT_EQ(record.RecordCols[kIdCol], "4095");
+    EXPECT_EQ(record.RecordColsUpper[kCommandCol], "UPDATE");
+}
+
+} // namespace
