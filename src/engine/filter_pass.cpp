@@ -72,7 +72,9 @@ void FilterPass::Pause(std::int64_t line)
         break;
     case PassOutput::Pause::EventsRan:
         ReadOptions();
-        ReadRecord();
+        // The record was stored just before; read it back as the window may
+        // have left it.
+        ResetRecordState();
         break;
     case PassOutput::Pause::Cancel:
         throw OperationCancelled();
@@ -150,8 +152,7 @@ const std::array<std::string_view, kGridColumns> &FilterPass::Columns()
     return columns_;
 }
 
-// Points the columns that no line has set yet at the record, which the
-// window may have changed while its events ran.
+// Points the columns that no line has set yet at the record.
 void FilterPass::ReadRecord()
 {
     for (int column = 0; column < kGridColumns; ++column)
