@@ -44,12 +44,19 @@ LogLines::Memory<char> LogLines::Allocate(std::size_t &bytes, Pages pages)
     // Both are advice: where the system refuses, the pages come one by one
     // as they are written.
     ::madvise(memory, bytes, MADV_HUGEPAGE);
-#if defined(MADV_POPULATE_WRITE)
-    if (pages == Pages::HugeFilledIn)
-        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
-#endif
 #endif
     return Memory<char>(static_cast<char *>(memory));
+}
+
+void LogLines::FillIn(char *begin, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Advice too: refused, the pages come as the read writes them.
+    ::madvise(begin, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
 }
 
 void LogLines::LineEnds::AddBlock()
@@ -64,17 +71,29 @@ void LogLines::LineEnds::AddBlock()
 
 LogLines::Builder::Builder(std::size_t capacity) : capacity_(capacity)
 {
-    bytes_ = Allocate(capacity_, Pages::HugeFilledIn);
+    bytes_ = Allocate(capacity_, Pages::Huge);
 }
 
 std::span<char> LogLines::Builder::FreeSpace()
 {
     if (size_ == capacity_) {
         std::size_t grown = capacity_ + std::max<std::size_t>(capacity_ / 2, 1u << 20);
-        Memory<char> bigger = Allocate(grown, Pages::HugeFilledIn);
+        Memory<char> bigger = Allocate(grown, Pages::Huge);
         std::memcpy(bigger.get(), bytes_.get(), size_);
         bytes_ = std::move(bigger);
         capacity_ = grown;
+        filledIn_ = size_;
+    }
+    // The next pages are faulted in, a stretch at a time, before the read
+    // writes them: a read that faults them in itself is slower, and all at
+    // once would keep the caller from its progress reports meanwhile.
+    constexpr std::size_t kFillAhead = std::size_t{32} << 20;
+    if (capacity_ >= kHugePage && filledIn_ < size_ + kFillAhead / 2 && filledIn_ < capacity_) {
+        const std::size_t from = filledIn_ / kHugePage * kHugePage;
+        const std::size_t to = std::min(capacity_, (size_ + kFillAhead) / kHugePage * kHugePage);
+        if (to > from)
+            FillIn(bytes_.get() + from, to - from);
+        filledIn_ = std::max(filledIn_, to);
     }
     return {bytes_.get() + size_, capacity_ - size_};
 }
@@ -153,7 +172,7 @@ std::shared_ptr<LogLines> LogLines::Builder::Finish()
     lines->size_ = size_;
     lines->ends_ = std::move(ends_);
     ends_ = LineEnds();
-    capacity_ = size_ = 0;
+    capacity_ = size_ = filledIn_ = 0;
     return lines;
 }
 

@@ -44,11 +44,12 @@ private:
         void operator()(void *memory) const noexcept;
     };
     template <class T> using Memory = std::unique_ptr<T[], FreeMemory>;
-    enum class Pages { Small, Huge, HugeFilledIn };
-    // `bytes` or more (the size is rounded up to what was allocated). Small
-    // pages come as they are touched; HugeFilledIn faults the whole block in
-    // at once, for memory that is about to be written.
+    enum class Pages { Small, Huge };
+    // `bytes` or more (the size is rounded up to what was allocated). Pages
+    // come as they are touched, unless FillIn faults them in first.
     static Memory<char> Allocate(std::size_t &bytes, Pages pages);
+    // Faults in [begin, begin + bytes) of huge-page memory for writing.
+    static void FillIn(char *begin, std::size_t bytes);
 
     // The offset of each line's CR, or of the data's end for a last line
     // without one. Kept in fixed blocks, so that growing never copies it and
@@ -126,6 +127,7 @@ private:
 
     Memory<char> bytes_;
     std::size_t capacity_ = 0;
+    std::size_t filledIn_ = 0; // bytes of the buffer faulted in
     std::size_t size_ = 0;
     LineEnds ends_;
 };
