@@ -1,0 +1,100 @@
+// Times an import of a log with the pass that follows it, in the real window
+// on Qt's offscreen platform and in the engine alone, on the same file in the
+// same run; then imports the log again and a small one after it, printing the
+// resident memory after each:  window_bench FILE [SMALL_FILE]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+
+#include "filter_pass.h"
+#include "log_reader.h"
+#include "main_form.h"
+
+namespace {
+
+// The window's pass output without the window: a text box that takes
+// everything up to its capacity, a grid that keeps nothing.
+class NullOutput : public PassOutput, public FilterOptionsSource {
+public:
+    std::int64_t AddTextLine(std::string_view) override { return lines_ < 10000 ? ++lines_ : lines_; }
+    void SetGridRow(std::int64_t, const TraceRecord &) override {}
+    void ShowFoundCount(std::int64_t) override {}
+    Pause OfferPause() override { return Pause::None; }
+    FilterOptions CurrentOptions() override { return {}; }
+    bool UsersNodeSelected() override { return false; }
+
+private:
+    std::int64_t lines_ = 0;
+};
+
+double EngineSeconds(const std::string &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::shared_ptr<const LogLines> log = ReadLogFile(path, nullptr);
+    const bool grid = !log->Empty() && (*log)[0].substr(0, 20).find('\t') != std::string_view::npos;
+    TraceRecord record;
+    UsersTree users;
+    FilteredLines filtered;
+    NullOutput out;
+    FilterPass({log, grid, true, record, users, nullptr, filtered}, out, out).Run();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+long long ResidentMegabytes()
+{
+    long long pages = 0, resident = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4096 / (1 << 20);
+}
+
+double Import(TMainForm &form, const QString &path)
+{
+    form.findChild<QLineEdit *>("Filename")->setText(path);
+    QElapsedTimer timer;
+    timer.start();
+    form.findChild<QPushButton *>("ImportBtn")->click();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("window: %lld lines, %zu users, %.3f s, resident %lld MB\n",
+                static_cast<long long>(form.Log().Count()), form.UsersData().Users().size(), seconds,
+                ResidentMegabytes());
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: window_bench FILE\n");
+        return 2;
+    }
+    // Best of two runs each: the first write to fresh memory on a virtual
+    // machine can cost more than the work itself.
+    const QString log = QString::fromLocal8Bit(argv[1]);
+    const QString small = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    double engine = 1e9;
+    for (int run = 0; run < 2; ++run)
+        engine = std::min(engine, EngineSeconds(argv[1]));
+    std::printf("engine: %.3f s, resident %lld MB\n", engine, ResidentMegabytes());
+    TMainForm form;
+    form.show();
+    double window = 1e9;
+    for (int run = 0; run < 2; ++run) {
+        window = std::min(window, Import(form, log));
+        if (!small.isEmpty())
+            Import(form, small);
+    }
+    std::printf("engine import+pass %.3f s, window import+pass %.3f s, ratio %.2f\n", engine, window,
+                window / engine);
+    return 0;
+}
