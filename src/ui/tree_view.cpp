@@ -1,6 +1,7 @@
 #include "tree_view.h"
 
-#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace ui {
 
@@ -18,6 +19,11 @@ TreeView::TreeView(QWidget *parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(true);
     setAttribute(Qt::WA_Hover);
+    // The selection is not shown while the tree lacks the focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Text));
+    setPalette(colours);
 
     connect(this, &QTreeWidget::itemSelectionChanged, this, &TreeView::Change);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &TreeView::DblClick);
@@ -40,6 +46,21 @@ QTreeWidgetItem *TreeView::SelectedItem() const
 {
     const auto items = selectedItems();
     return items.isEmpty() ? nullptr : items.first();
+}
+
+bool TreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    // A tip with the item's whole text, only where the text is cut off.
+    const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+    const QTreeWidgetItem *item = itemAt(at);
+    const QRect shown = visualItemRect(item).intersected(viewport()->rect());
+    if (item && fontMetrics().horizontalAdvance(item->text(0)) > shown.width() - 8)
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), item->text(0), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void TreeView::Clear()

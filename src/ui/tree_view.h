@@ -17,6 +17,9 @@ public:
     // Empties the tree, reporting the loss of a selection first.
     void Clear();
 
+protected:
+    bool viewportEvent(QEvent *event) override;
+
 signals:
     void Change();
     void DblClick();
