@@ -19,7 +19,10 @@ namespace {
 // everything up to its capacity, a grid that keeps nothing.
 class NullOutput : public PassOutput, public FilterOptionsSource {
 public:
-    std::int64_t AddTextLine(std::string_view) override { return lines_ < 10000 ? ++lines_ : lines_; }
+    std::int64_t AddTextLine(std::string_view) override
+    {
+        return lines_ < 10000 ? ++lines_ : lines_;
+    }
     void SetGridRow(std::int64_t, const TraceRecord &) override {}
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::None; }
@@ -63,8 +66,8 @@ double Import(TMainForm &form, const QString &path)
     form.findChild<QPushButton *>("ImportBtn")->click();
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("window: %lld lines, %zu users, %.3f s, resident %lld MB\n",
-                static_cast<long long>(form.Log().Count()), form.UsersData().Users().size(), seconds,
-                ResidentMegabytes());
+                static_cast<long long>(form.Log().Count()), form.UsersData().Users().size(),
+                seconds, ResidentMegabytes());
     return seconds;
 }
 
@@ -94,7 +97,7 @@ int main(int argc, char *argv[])
         if (!small.isEmpty())
             Import(form, small);
     }
-    std::printf("engine import+pass %.3f s, window import+pass %.3f s, ratio %.2f\n", engine, window,
-                window / engine);
+    std::printf("engine import+pass %.3f s, window import+pass %.3f s, ratio %.2f\n", engine,
+                window, window / engine);
     return 0;
 }

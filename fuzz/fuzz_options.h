@@ -22,12 +22,12 @@ inline FilterOptions TakeOptions(std::string_view &bytes)
         return byte < boxes.size() && (static_cast<unsigned char>(boxes[byte]) >> (i % 8)) & 1;
     };
     bool FilterOptions::*const flags[] = {
-        &FilterOptions::InsertChk, &FilterOptions::UpdateChk, &FilterOptions::SelectChk,
-        &FilterOptions::CreateChk, &FilterOptions::DropChk,   &FilterOptions::ExecChk,
-        &FilterOptions::KillChk,   &FilterOptions::GrantChk,  &FilterOptions::RevokeChk,
-        &FilterOptions::SetChk,    &FilterOptions::DeleteChk, &FilterOptions::ActiveChk,
-        &FilterOptions::NewChk,    &FilterOptions::EndChk,    &FilterOptions::StartChk,
-        &FilterOptions::CommentsChk, &FilterOptions::AllChk,  &FilterOptions::RevChk,
+        &FilterOptions::InsertChk,    &FilterOptions::UpdateChk, &FilterOptions::SelectChk,
+        &FilterOptions::CreateChk,    &FilterOptions::DropChk,   &FilterOptions::ExecChk,
+        &FilterOptions::KillChk,      &FilterOptions::GrantChk,  &FilterOptions::RevokeChk,
+        &FilterOptions::SetChk,       &FilterOptions::DeleteChk, &FilterOptions::ActiveChk,
+        &FilterOptions::NewChk,       &FilterOptions::EndChk,    &FilterOptions::StartChk,
+        &FilterOptions::CommentsChk,  &FilterOptions::AllChk,    &FilterOptions::RevChk,
         &FilterOptions::ScreenStopChk};
     for (int i = 0; i < static_cast<int>(std::size(flags)); ++i)
         o.*flags[i] = bit(i);

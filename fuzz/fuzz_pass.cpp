@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     UsersTree users;
     FilteredLines filtered;
     TreeSelection node{"1", "SA(", (m & 64) != 0};
-    FilterPass pass({log, gridMode, buildUsers, record, users, out.Selected ? &node : nullptr, filtered},
-                    out, out);
+    FilterPass pass(
+        {log, gridMode, buildUsers, record, users, out.Selected ? &node : nullptr, filtered}, out,
+        out);
     pass.Run();
 
     FUZZ_CHECK(pass.ShownCount() <= pass.FoundCount());

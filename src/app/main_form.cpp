@@ -136,8 +136,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
             if (bytesRead < 1024 || lastPump.elapsed() < kPumpMilliseconds)
                 return !Closing;
-            ImportProgress->setValue(
-                static_cast<int>(std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
+            ImportProgress->setValue(static_cast<int>(
+                std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
             return PumpEvents(lastPump);
         });
     }
@@ -240,9 +240,9 @@ void TMainForm::AllChkClick(QObject *)
         return;
     if (AllChk->isChecked()) {
         Updating = true;
-        for (ui::CheckBox *box : {CommentsChk, ActiveChk, NewChk, EndChk, StartChk, SelectChk,
-                                  UpdateChk, InsertChk, DeleteChk, ExecChk, GrantChk, RevokeChk,
-                                  CreateChk, DropChk, KillChk, SetChk})
+        for (ui::CheckBox *box :
+             {CommentsChk, ActiveChk, NewChk, EndChk, StartChk, SelectChk, UpdateChk, InsertChk,
+              DeleteChk, ExecChk, GrantChk, RevokeChk, CreateChk, DropChk, KillChk, SetChk})
             box->setChecked(false);
         Updating = false;
     }

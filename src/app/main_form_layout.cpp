@@ -206,11 +206,11 @@ void TMainForm::CreateGroupControls()
 void TMainForm::SetTabOrder()
 {
     QWidget *const order[] = {
-        Filename,    SelectBtn,     ImportBtn,    FilterBtn,  AutoFilter, UserChk,     AllChk,
-        CommentsChk, ActiveChk,     NewChk,       EndChk,     StartChk,   SelectChk,   UpdateChk,
-        InsertChk,   DeleteChk,     ExecChk,      GrantChk,   RevokeChk,  CreateChk,   DropChk,
-        KillChk,     SetChk,        DateText,     IncludeText, ExcludeText, RevChk,    ScreenStopChk,
-        StartLineText, AboutBtn,    Users,        WrapOpt,    Results,    SaveBtn,     Grid};
+        Filename,      SelectBtn, ImportBtn, FilterBtn,   AutoFilter,  UserChk,   AllChk,
+        CommentsChk,   ActiveChk, NewChk,    EndChk,      StartChk,    SelectChk, UpdateChk,
+        InsertChk,     DeleteChk, ExecChk,   GrantChk,    RevokeChk,   CreateChk, DropChk,
+        KillChk,       SetChk,    DateText,  IncludeText, ExcludeText, RevChk,    ScreenStopChk,
+        StartLineText, AboutBtn,  Users,     WrapOpt,     Results,     SaveBtn,   Grid};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -222,13 +222,14 @@ void TMainForm::ConnectHandlers()
     Connect(ImportBtn, &QPushButton::clicked, this, [this] { ImportBtnClick(ImportBtn); });
     Connect(Filename, &ui::EditBox::Exit, this, [this] { FilenameExit(Filename); });
     Connect(WrapOpt, &ui::CheckBox::Click, this, [this] { WrapOptClick(WrapOpt); });
-    for (ui::CheckBox *box : {CommentsChk, ActiveChk, NewChk, EndChk, StartChk, SelectChk, UpdateChk,
-                              InsertChk, DeleteChk, ExecChk, GrantChk, RevokeChk, CreateChk, DropChk,
-                              KillChk, SetChk, RevChk})
+    for (ui::CheckBox *box :
+         {CommentsChk, ActiveChk, NewChk, EndChk, StartChk, SelectChk, UpdateChk, InsertChk,
+          DeleteChk, ExecChk, GrantChk, RevokeChk, CreateChk, DropChk, KillChk, SetChk, RevChk})
         Connect(box, &ui::CheckBox::Click, this, [this, box] { GeneralChkClick(box); });
     Connect(AllChk, &ui::CheckBox::Click, this, [this] { AllChkClick(AllChk); });
     Connect(AutoFilter, &ui::CheckBox::Click, this, [this] { AutoFilterClick(AutoFilter); });
-    Connect(ScreenStopChk, &ui::CheckBox::Click, this, [this] { ScreenStopChkClick(ScreenStopChk); });
+    Connect(ScreenStopChk, &ui::CheckBox::Click, this,
+            [this] { ScreenStopChkClick(ScreenStopChk); });
     Connect(UserChk, &ui::CheckBox::Click, this, [this] { UserChkClick(UserChk); });
     Connect(FilterBtn, &QPushButton::clicked, this, [this] { FilterBtnClick(FilterBtn); });
     Connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(SaveBtn); });

@@ -32,7 +32,10 @@ class TMainForm::PassWindow : public PassOutput {
 public:
     explicit PassWindow(TMainForm &form) : form_(form) { lastPump_.start(); }
 
-    std::int64_t AddTextLine(std::string_view line) override { return form_.Results->AddLine(line); }
+    std::int64_t AddTextLine(std::string_view line) override
+    {
+        return form_.Results->AddLine(line);
+    }
 
     void SetGridRow(std::int64_t row, const TraceRecord &record) override
     {
@@ -184,8 +187,9 @@ void TMainForm::ApplyFilter(bool BuildUsers)
 
     const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
     PassWindow window(*this);
-    FilterPass pass({LogLines, GridMode, BuildUsers, Record, UsersNodes, selection.get(), FilteredLines},
-                    *this, window);
+    FilterPass pass(
+        {LogLines, GridMode, BuildUsers, Record, UsersNodes, selection.get(), FilteredLines}, *this,
+        window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
         Status->SetPanelText(1, QString::number(pass.FoundCount()) + " lines found");

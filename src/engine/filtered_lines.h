@@ -28,7 +28,10 @@ public:
     }
 
     // The log line that entry `index` came from.
-    std::int64_t LineOf(std::int64_t index) const { return lines_[static_cast<std::size_t>(index)]; }
+    std::int64_t LineOf(std::int64_t index) const
+    {
+        return lines_[static_cast<std::size_t>(index)];
+    }
 
 private:
     std::shared_ptr<const LogLines> log_;

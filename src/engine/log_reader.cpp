@@ -68,7 +68,8 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
         LogLines::Builder builder(static_cast<std::size_t>(st.st_size) + 1);
         for (;;) {
             const std::span<char> space = builder.FreeSpace();
-            const long got = calls.Read(file.Get(), space.data(), std::min(space.size(), kBlockSize));
+            const long got =
+                calls.Read(file.Get(), space.data(), std::min(space.size(), kBlockSize));
             if (got < 0) {
                 if (errno == EINTR)
                     continue;

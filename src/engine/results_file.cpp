@@ -59,7 +59,8 @@ ResultsFile::ResultsFile(std::string target) : target_(std::move(target))
     if (::stat(target_.c_str(), &st) == 0) {
         // A read-only file is refused even where the system would let us
         // write it (as root).
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+            ::access(target_.c_str(), W_OK) != 0)
             throw IoError(kCannotCreateOutputFile);
         exists = true;
         targetMode_ = st.st_mode & 07777;

@@ -21,21 +21,20 @@ void ShowFailure(const QString &message);
 // Runs one event handler. A failure it throws abandons the handler and is
 // shown in the error box; the program goes on. A cancelled operation (the
 // window is closing) is dropped silently.
-template <class Handler>
-void RunHandler(Handler &&handler);
+template <class Handler> void RunHandler(Handler &&handler);
 
 // Connects `signal` of `sender` to a handler run through RunHandler. The
 // signal's arguments are not passed on: handlers read what they need.
 template <class Sender, class Signal, class Handler>
 void Connect(Sender *sender, Signal signal, QObject *context, Handler handler)
 {
-    QObject::connect(sender, signal, context, [handler = std::move(handler)] { RunHandler(handler); });
+    QObject::connect(sender, signal, context,
+                     [handler = std::move(handler)] { RunHandler(handler); });
 }
 
 void ReportCurrentException();
 
-template <class Handler>
-void RunHandler(Handler &&handler)
+template <class Handler> void RunHandler(Handler &&handler)
 {
     try {
         handler();

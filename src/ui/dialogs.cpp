@@ -27,8 +27,8 @@ public:
     std::optional<QFont> ChooseFont(QWidget *parent) override
     {
         bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, lastFont_, parent, QString(),
-                                                QFontDialog::MonospacedFonts);
+        const QFont font =
+            QFontDialog::getFont(&ok, lastFont_, parent, QString(), QFontDialog::MonospacedFonts);
         if (!ok)
             return std::nullopt;
         lastFont_ = font;

@@ -126,7 +126,8 @@ bool GridCells::setData(const QModelIndex &index, const QVariant &value, int rol
 
 QVariant GridCells::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kColumns)
         return {};
     return ToQString(header_[static_cast<std::size_t>(section)]);
 }

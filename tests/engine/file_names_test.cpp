@@ -4,8 +4,7 @@
 
 #include <string_view>
 
-namespace
-{
+namespace {
 
 TEST(FileNames, DefaultOutputNameDropsOnlyTheLastExtensionOfTheName)
 {

@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <random>
 
-namespace
-{
+namespace {
 
 std::string RTrim(const std::string &s)
 {

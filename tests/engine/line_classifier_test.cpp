@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // The line as the pass hands it over: trimmed and upper-cased.
 struct PreparedLine {

@@ -14,8 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
@@ -146,8 +145,7 @@ TEST(LogLines, ManyShortLines)
     EXPECT_EQ(Entries(*LogLines::FromText(data)), ReferenceLines(data));
 }
 
-class LogReader : public testing::Test
-{
+class LogReader : public testing::Test {
 protected:
     TempDir dir_;
 };

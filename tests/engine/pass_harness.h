@@ -15,8 +15,7 @@
 using Row = std::array<std::string, kGridColumns>;
 using Tree = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-class FakeOptions : public FilterOptionsSource
-{
+class FakeOptions : public FilterOptionsSource {
 public:
     FilterOptions Options;
     bool NodeSelected = false;
@@ -27,8 +26,7 @@ public:
 
 // A text box that takes `Capacity` lines and then refuses every line, and a
 // grid that records its rows.
-class FakeOutput : public PassOutput
-{
+class FakeOutput : public PassOutput {
 public:
     std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
     std::vector<std::string> Text;

@@ -22,8 +22,7 @@
 #include "trace_record.h"
 #include "users_tree.h"
 
-namespace
-{
+namespace {
 
 std::string RandomText(std::mt19937 &random, std::string_view alphabet, std::size_t length)
 {

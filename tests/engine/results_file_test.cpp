@@ -12,8 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -31,8 +30,7 @@ struct AllLines {
 
 unsigned ModeOf(const std::string &path)
 {
-    struct stat st {
-    };
+    struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
@@ -47,8 +45,7 @@ void ExpectCannotCreate(const std::string &target, const std::string &label)
     }
 }
 
-class ResultsFileTest : public testing::Test
-{
+class ResultsFileTest : public testing::Test {
 protected:
     TempDir dir_;
 };
@@ -161,8 +158,7 @@ TEST_F(ResultsFileTest, GivenUpBeforeWritingLeavesTheOldFile)
 
 // A write failure made real by a file size limit: writes past it fail with
 // EFBIG (the signal that would end the process is ignored meanwhile).
-class FileSizeLimit
-{
+class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {

@@ -11,8 +11,7 @@
 #include <vector>
 
 // A fresh folder for one test, removed with everything in it afterwards.
-class TempDir
-{
+class TempDir {
 public:
     TempDir()
     {

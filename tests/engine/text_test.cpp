@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace
-{
+namespace {
 
 using namespace std::string_view_literals;
 

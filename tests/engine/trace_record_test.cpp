@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // A record whose columns all hold something, so that carry-over shows.
 TraceRecord OldRecord()

@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using Tree = std::vector<std::pair<std::string, std::vector<std::string>>>;
 

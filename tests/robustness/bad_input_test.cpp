@@ -31,7 +31,8 @@ public:
     std::string Write(const std::string &name, std::string_view bytes) const
     {
         const std::string path = path_ + "/" + name;
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     const std::string &Path() const { return path_; }
@@ -167,7 +168,8 @@ TEST(BadInput, FileChangingWhileReadGivesWhatWasRead)
     reads = 0;
     FileCalls growing{[&](int fd, char *buffer, std::size_t count) -> long {
         if (++reads == 1) {
-            std::ofstream(path, std::ios::app | std::ios::binary) << std::string(30 << 20, 'b') << "\r\nlast";
+            std::ofstream(path, std::ios::app | std::ios::binary)
+                << std::string(30 << 20, 'b') << "\r\nlast";
         }
         return ::read(fd, buffer, count);
     }};
@@ -267,7 +269,8 @@ std::string MixedLog(unsigned seed, bool tabs)
 TEST(BadInput, PassCountsStayConsistent)
 {
     const std::int32_t startLines[] = {0, 1, 7, -5, 100000, INT32_MAX, INT32_MIN, 0x10};
-    const char *const texts[] = {"", "S", "SELECT", "\xe9", "A LONGER TEXT THAN EVERY LINE OF THE LOG AT ALL", "03/16"};
+    const char *const texts[] = {
+        "", "S", "SELECT", "\xe9", "A LONGER TEXT THAN EVERY LINE OF THE LOG AT ALL", "03/16"};
     std::mt19937 random(42);
     for (int round = 0; round < 300; ++round) {
         const bool grid = round % 2;
@@ -291,9 +294,11 @@ TEST(BadInput, PassCountsStayConsistent)
         TraceRecord record;
         UsersTree users;
         FilteredLines filtered;
-        const TreeSelection node{random() % 2 ? "12" : "SA(CORP/SA)", "SA(CORP/SA)", random() % 2 == 0};
-        FilterPass pass({log, grid, buildUsers, record, users, out.Selected ? &node : nullptr, filtered},
-                        out, out);
+        const TreeSelection node{random() % 2 ? "12" : "SA(CORP/SA)", "SA(CORP/SA)",
+                                 random() % 2 == 0};
+        FilterPass pass(
+            {log, grid, buildUsers, record, users, out.Selected ? &node : nullptr, filtered}, out,
+            out);
         pass.Run();
 
         SCOPED_TRACE(round);

@@ -50,7 +50,8 @@ void AnswerSave(FormFixture &f, const QString &target, bool overwrite = true)
 QByteArray BigLog()
 {
     QByteArray log;
-    const QByteArray line = "-- 03/15/99 08:00:00.000 New Connection (SPID=12, USER=sa(CORP/sa))\r\nselect * from t\r\n";
+    const QByteArray line = "-- 03/15/99 08:00:00.000 New Connection (SPID=12, "
+                            "USER=sa(CORP/sa))\r\nselect * from t\r\n";
     log.reserve(150 << 20);
     while (log.size() < (150 << 20))
         log += line;
@@ -100,11 +101,16 @@ void WindowRobustnessTest::saveFailuresKeepTheOldFile_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("error");
-    QTest::newRow("made read-only while asked") << "readonly" << "Cannot create output file.";
-    QTest::newRow("replaced by a folder while asked") << "folder" << "Cannot create output file.";
-    QTest::newRow("through a missing folder") << "missing" << "Cannot create output file.";
-    QTest::newRow("a name too long") << "long" << "Cannot create output file.";
-    QTest::newRow("removed while asked") << "removed" << "";
+    QTest::newRow("made read-only while asked") << "readonly"
+                                                << "Cannot create output file.";
+    QTest::newRow("replaced by a folder while asked") << "folder"
+                                                      << "Cannot create output file.";
+    QTest::newRow("through a missing folder") << "missing"
+                                              << "Cannot create output file.";
+    QTest::newRow("a name too long") << "long"
+                                     << "Cannot create output file.";
+    QTest::newRow("removed while asked") << "removed"
+                                         << "";
 }
 
 void WindowRobustnessTest::saveFailuresKeepTheOldFile()
@@ -127,7 +133,10 @@ void WindowRobustnessTest::saveFailuresKeepTheOldFile()
     if (how == "readonly")
         f.dialogs.WhileWarning = [&] { QFile::setPermissions(target, QFile::ReadOwner); };
     if (how == "folder")
-        f.dialogs.WhileWarning = [&] { QFile::remove(target); QDir().mkpath(target); };
+        f.dialogs.WhileWarning = [&] {
+            QFile::remove(target);
+            QDir().mkpath(target);
+        };
     if (how == "removed")
         f.dialogs.WhileWarning = [&] { QFile::remove(target); };
     if (how == "missing")
@@ -163,7 +172,8 @@ void WindowRobustnessTest::fullDiskKeepsTheOldFile()
     QDir().mkpath(disk);
     if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0)
         QSKIP("a small full filesystem needs the right to mount tmpfs (root)");
-    const auto unmount = qScopeGuard([&] { ::umount2(disk.toLocal8Bit().constData(), MNT_DETACH); });
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(disk.toLocal8Bit().constData(), MNT_DETACH); });
 
     const QString target = disk + "/results.txt";
     {
@@ -175,7 +185,8 @@ void WindowRobustnessTest::fullDiskKeepsTheOldFile()
     f.SetChecked("ScreenStopChk", false);
     QByteArray log;
     for (int i = 0; i < 20000; ++i)
-        log += "select a, b, c from a_table_with_a_long_name where x = " + QByteArray::number(i) + "\r\n";
+        log += "select a, b, c from a_table_with_a_long_name where x = " + QByteArray::number(i) +
+               "\r\n";
     f.Import(f.WriteLog("big.log", log));
     AnswerSave(f, target);
     f.Click("SaveBtn");

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 #include <QList>
-#include <functional>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "dialogs.h"
@@ -26,7 +26,7 @@ public:
 
     QList<ui::FileRequest> FileRequests;
     QStringList Warnings;
-    QStringList Errors;     // texts of the error boxes shown
+    QStringList Errors; // texts of the error boxes shown
     QStringList ErrorCaptions;
     int Modals = 0;
 
@@ -38,7 +38,10 @@ public:
     {
         return NextFile(request);
     }
-    std::optional<QFont> ChooseFont(QWidget *) override { return Next(FontAnswers, std::optional<QFont>()); }
+    std::optional<QFont> ChooseFont(QWidget *) override
+    {
+        return Next(FontAnswers, std::optional<QFont>());
+    }
     bool ConfirmWarning(QWidget *, const QString &text) override
     {
         Warnings << text;
@@ -59,8 +62,7 @@ public:
     }
 
 private:
-    template <class T>
-    static T Next(QList<T> &queue, T fallback)
+    template <class T> static T Next(QList<T> &queue, T fallback)
     {
         return queue.isEmpty() ? fallback : queue.takeFirst();
     }

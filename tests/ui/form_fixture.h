@@ -26,8 +26,7 @@ struct FormFixture {
         (void)QTest::qWaitForWindowActive(form.get());
     }
 
-    template <class T = QWidget>
-    T *Get(const char *name) const
+    template <class T = QWidget> T *Get(const char *name) const
     {
         auto *w = form->findChild<T *>(name);
         if (!w)
@@ -49,6 +48,9 @@ struct FormFixture {
     QString WriteLog(const char *name, const QByteArray &bytes) const;
     // Types the name into the name box and presses Import.
     void Import(const QString &path) const;
-    void Click(const char *name) const { QTest::mouseClick(Get(name), Qt::LeftButton, {}, QPoint(5, 5)); }
+    void Click(const char *name) const
+    {
+        QTest::mouseClick(Get(name), Qt::LeftButton, {}, QPoint(5, 5));
+    }
     void SetChecked(const char *name, bool on) const { Get<QCheckBox>(name)->setChecked(on); }
 };

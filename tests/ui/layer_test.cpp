@@ -196,18 +196,30 @@ void LayerTest::failureBoxAppendsAPoint_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Cannot open log file" << "Cannot open log file.";
-    QTest::newRow("digit") << "code 5" << "code 5.";
-    QTest::newRow("slash") << "a/" << "a/.";
-    QTest::newRow("colon") << "a:" << "a:.";
-    QTest::newRow("point") << "done." << "done.";
-    QTest::newRow("blank") << "a " << "a ";
-    QTest::newRow("bang") << "stop!" << "stop!";
-    QTest::newRow("quote") << "'1a' is" << "'1a' is.";
-    QTest::newRow("closing quote") << "say 'x'" << "say 'x'";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Cannot open log file"
+                            << "Cannot open log file.";
+    QTest::newRow("digit") << "code 5"
+                           << "code 5.";
+    QTest::newRow("slash") << "a/"
+                           << "a/.";
+    QTest::newRow("colon") << "a:"
+                           << "a:.";
+    QTest::newRow("point") << "done."
+                           << "done.";
+    QTest::newRow("blank") << "a "
+                           << "a ";
+    QTest::newRow("bang") << "stop!"
+                          << "stop!";
+    QTest::newRow("quote") << "'1a' is"
+                           << "'1a' is.";
+    QTest::newRow("closing quote") << "say 'x'"
+                                   << "say 'x'";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void LayerTest::failureBoxAppendsAPoint()

@@ -67,12 +67,12 @@ void MainFormTest::tabOrderFollowsTheLayout()
 {
     FormFixture f;
     const QStringList expected = {
-        "SelectBtn",   "ImportBtn",   "FilterBtn",   "AutoFilter", "UserChk",   "AllChk",
-        "CommentsChk", "ActiveChk",   "NewChk",      "EndChk",     "StartChk",  "SelectChk",
-        "UpdateChk",   "InsertChk",   "DeleteChk",   "ExecChk",    "GrantChk",  "RevokeChk",
-        "CreateChk",   "DropChk",     "KillChk",     "SetChk",     "DateText",  "IncludeText",
-        "ExcludeText", "RevChk",      "ScreenStopChk", "StartLineText", "AboutBtn", "WrapOpt",
-        "Results",     "SaveBtn",     "Filename"};
+        "SelectBtn",   "ImportBtn", "FilterBtn",     "AutoFilter",    "UserChk",  "AllChk",
+        "CommentsChk", "ActiveChk", "NewChk",        "EndChk",        "StartChk", "SelectChk",
+        "UpdateChk",   "InsertChk", "DeleteChk",     "ExecChk",       "GrantChk", "RevokeChk",
+        "CreateChk",   "DropChk",   "KillChk",       "SetChk",        "DateText", "IncludeText",
+        "ExcludeText", "RevChk",    "ScreenStopChk", "StartLineText", "AboutBtn", "WrapOpt",
+        "Results",     "SaveBtn",   "Filename"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -84,8 +84,8 @@ void MainFormTest::tabOrderFollowsTheLayout()
 void MainFormTest::anchoredControlsFollowTheWindow()
 {
     FormFixture f;
-    const QStringList names = {"Results", "Users", "SaveBtn", "AboutBtn", "WrapOpt",
-                               "GroupBox1", "Filename", "Status"};
+    const QStringList names = {"Results", "Users",     "SaveBtn",  "AboutBtn",
+                               "WrapOpt", "GroupBox1", "Filename", "Status"};
     QMap<QString, QRect> before;
     for (const QString &n : names)
         before[n] = f.Get(qPrintable(n))->geometry();
@@ -129,9 +129,9 @@ void MainFormTest::importsATabDelimitedLog()
         QVERIFY(!f.Get<QCheckBox>(box)->isChecked());
     }
     QVERIFY(!f.Results()->WordWrap());
-    const QStringList headers = {"Type",     "DB User",     "ID",     "Date/Time", "Command",
-                                 "Application", "Login ID", "Terminal Id", "Domain",
-                                 "Finish Date/Time"};
+    const QStringList headers = {"Type",    "DB User",         "ID",       "Date/Time",
+                                 "Command", "Application",     "Login ID", "Terminal Id",
+                                 "Domain",  "Finish Date/Time"};
     for (int c = 0; c < 10; ++c)
         QCOMPARE(f.Grid()->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
 }

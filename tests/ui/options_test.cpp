@@ -10,8 +10,7 @@
 #include "form_fixture.h"
 #include "tree_view.h"
 
-namespace
-{
+namespace {
 
 const QByteArray kSelectsAndUpdates = "select a\r\nselect b\r\nupdate a\r\nupdate b\r\n";
 
@@ -57,8 +56,7 @@ QPoint ItemCentre(ui::TreeView *tree, QTreeWidgetItem *item)
 
 } // namespace
 
-class OptionsTest : public QObject
-{
+class OptionsTest : public QObject {
     Q_OBJECT
 
 private slots:

@@ -9,8 +9,7 @@
 #include "form_fixture.h"
 #include "tree_view.h"
 
-namespace
-{
+namespace {
 
 const QStringList kHeaders = {"Type",    "DB User",         "ID",       "Date/Time",
                               "Command", "Application",     "Login ID", "Terminal Id",
@@ -93,8 +92,7 @@ void SelectInTree(const FormFixture &f, QTreeWidgetItem *item)
 
 } // namespace
 
-class PassWindowTest : public QObject
-{
+class PassWindowTest : public QObject {
     Q_OBJECT
 
 private slots:

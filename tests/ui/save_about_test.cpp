@@ -9,8 +9,7 @@
 #include "form_fixture.h"
 #include "tree_view.h"
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString &path)
 {
@@ -72,8 +71,7 @@ WindowState Snapshot(const FormFixture &f)
 
 } // namespace
 
-class SaveAboutTest : public QObject
-{
+class SaveAboutTest : public QObject {
     Q_OBJECT
 
 private slots:
