@@ -1,7 +1,7 @@
 // Times an import of a log with the pass that follows it, in the real window
 // on Qt's offscreen platform and in the engine alone, on the same file in the
-// same run; then imports the log again and a small one after it, printing the
-// resident memory after each:  window_bench FILE [SMALL_FILE]
+// same run; the window imports the log twice in a row and then a small one,
+// printing the resident memory after each:  window_bench FILE [SMALL_FILE]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -91,12 +91,13 @@ int main(int argc, char *argv[])
     std::printf("engine: %.3f s, resident %lld MB\n", engine, ResidentMegabytes());
     TMainForm form;
     form.show();
+    // Twice in a row, then a small log: each import gives back the memory of
+    // the log it replaces.
     double window = 1e9;
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 2; ++run)
         window = std::min(window, Import(form, log));
-        if (!small.isEmpty())
-            Import(form, small);
-    }
+    if (!small.isEmpty())
+        Import(form, small);
     std::printf("engine import+pass %.3f s, window import+pass %.3f s, ratio %.2f\n", engine,
                 window, window / engine);
     return 0;
