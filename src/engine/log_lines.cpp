@@ -61,12 +61,27 @@ void LogLines::FillIn(char *begin, std::size_t bytes)
 
 void LogLines::LineEnds::AddBlock()
 {
-    // The first block in small pages: a short log uses little of it.
-    std::size_t bytes = kBlockEntries * sizeof(std::uint64_t);
-    Memory<char> block = Allocate(bytes, blocks_.empty() ? Pages::Small : Pages::Huge);
+    // The first block starts small and doubles up to a full block, so that a
+    // short log costs little; the later blocks are full, in huge pages.
+    if (blocks_.size() == 1 && firstEntries_ < kBlockEntries) {
+        std::size_t bytes = 2 * firstEntries_ * sizeof(std::uint64_t);
+        Memory<char> bigger = Allocate(bytes, Pages::Small);
+        std::memcpy(bigger.get(), blocks_[0].get(), firstEntries_ * sizeof(std::uint64_t));
+        blocks_[0].reset(reinterpret_cast<std::uint64_t *>(bigger.release()));
+        next_ = blocks_[0].get() + firstEntries_;
+        firstEntries_ *= 2;
+        limit_ = blocks_[0].get() + firstEntries_;
+        return;
+    }
+    const bool first = blocks_.empty();
+    const std::size_t entries = first ? kFirstEntries : kBlockEntries;
+    std::size_t bytes = entries * sizeof(std::uint64_t);
+    Memory<char> block = Allocate(bytes, first ? Pages::Small : Pages::Huge);
     blocks_.emplace_back(reinterpret_cast<std::uint64_t *>(block.release()));
     next_ = blocks_.back().get();
-    limit_ = next_ + kBlockEntries;
+    limit_ = next_ + entries;
+    if (first)
+        firstEntries_ = entries;
 }
 
 LogLines::Builder::Builder(std::size_t capacity) : capacity_(capacity)

@@ -85,11 +85,13 @@ private:
     private:
         static constexpr unsigned kShift = 18; // 2 MiB a block
         static constexpr std::size_t kBlockEntries = std::size_t{1} << kShift;
+        static constexpr std::size_t kFirstEntries = 512;
         void AddBlock();
 
         std::vector<Memory<std::uint64_t>> blocks_;
         std::uint64_t *next_ = nullptr;
         std::uint64_t *limit_ = nullptr;
+        std::size_t firstEntries_ = 0; // capacity of the first block while it grows
     };
 
     std::uint64_t StartAfter(std::int64_t index) const
