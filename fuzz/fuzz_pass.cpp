@@ -29,7 +29,9 @@ public:
     }
     void SetGridRow(std::int64_t row, const TraceRecord &) override
     {
-        FUZZ_CHECK(row >= 1 && row <= Rows + 1);
+        // Rows follow one another; a header that the text box took (possible
+        // only with "Comments" in the tab-delimited form) skips one.
+        FUZZ_CHECK(row > Rows);
         Rows = row;
     }
     void ShowFoundCount(std::int64_t found) override { FUZZ_CHECK(found > 0 && found % 100 == 0); }
