@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTimer>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -44,6 +45,15 @@ void AnswerSave(FormFixture &f, const QString &target, bool overwrite = true)
 {
     f.dialogs.FileAnswers.push_back(target);
     f.dialogs.WarningAnswers.push_back(overwrite);
+}
+
+// Runs `action` in the first pause in which the import lets window events
+// run: the bar moves just before it.
+template <class Action> void DuringImport(FormFixture &f, Action action)
+{
+    QObject::connect(
+        f.Get<QProgressBar>("ImportProgress"), &QProgressBar::valueChanged, f.form.get(),
+        [&f, action] { QTimer::singleShot(0, f.form.get(), action); }, Qt::SingleShotConnection);
 }
 
 // A log big enough that reading it lets window events run several times.
@@ -229,7 +239,7 @@ void WindowRobustnessTest::closingDuringAnImportEndsItCleanly()
 {
     FormFixture f;
     const QString big = f.WriteLog("big.log", BigLog());
-    QTimer::singleShot(1, f.form.get(), [&] { f.form->close(); });
+    DuringImport(f, [&] { f.form->close(); });
     f.Import(big);
     QTRY_VERIFY(!f.form->isVisible());
     QCOMPARE(f.form->PassCount(), 0);
@@ -243,7 +253,7 @@ void WindowRobustnessTest::importAskedForDuringAnImportWaits()
     const QString big = f.WriteLog("big.log", BigLog());
     const QString small = f.WriteLog("small.log", "select 1\r\n");
     int passesSeen = -1;
-    QTimer::singleShot(1, f.form.get(), [&] {
+    DuringImport(f, [&] {
         passesSeen = f.form->PassCount();
         f.Get<QLineEdit>("Filename")->setText(small);
         f.Click("ImportBtn");
