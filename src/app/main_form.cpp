@@ -47,11 +47,6 @@ ui::FileRequest SplitForDialog(const QString &title, const QString &name)
     return {title, PathText(file_names::FolderPart(bytes)), PathText(file_names::NamePart(bytes))};
 }
 
-QString Count(std::int64_t n, const char *suffix)
-{
-    return QString::number(n) + suffix;
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
@@ -174,7 +169,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
 
 void TMainForm::ShowLineCount()
 {
-    Status->SetPanelText(0, Count(LogLines->Count(), " lines in log"));
+    Status->SetPanelText(0, QString::number(LogLines->Count()) + " lines in log");
 }
 
 void TMainForm::EmptyUsers()

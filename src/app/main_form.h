@@ -109,6 +109,7 @@ private:
     void ShowUsers();
     void EmptyUsers();
     void ShowLineCount();
+    void ShowFoundCount(std::int64_t FoundCount);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
 

@@ -45,10 +45,7 @@ public:
         form_.SetGridColWidth(row);
     }
 
-    void ShowFoundCount(std::int64_t FoundCount) override
-    {
-        form_.Status->SetPanelText(1, QString::number(FoundCount) + " lines found");
-    }
+    void ShowFoundCount(std::int64_t FoundCount) override { form_.ShowFoundCount(FoundCount); }
 
     Pause OfferPause() override
     {
@@ -63,6 +60,11 @@ private:
     TMainForm &form_;
     QElapsedTimer lastPump_;
 };
+
+void TMainForm::ShowFoundCount(std::int64_t FoundCount)
+{
+    Status->SetPanelText(1, QString::number(FoundCount) + " lines found");
+}
 
 bool TMainForm::PumpEvents(QElapsedTimer &lastPump)
 {
@@ -192,7 +194,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
-        Status->SetPanelText(1, QString::number(pass.FoundCount()) + " lines found");
+        ShowFoundCount(pass.FoundCount());
         if (GridMode) {
             Grid->show();
             SetGridFont();
