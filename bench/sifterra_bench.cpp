@@ -22,6 +22,8 @@
 #include "io_error.h"
 #include "line_classifier.h"
 #include "log_reader.h"
+#include "option_boxes.h"
+#include "reference.h"
 #include "text.h"
 #include "trace_record.h"
 #include "users_tree.h"
@@ -77,56 +79,34 @@ struct Args {
     std::int64_t capacity = 10000;
 };
 
-struct Box {
-    std::string_view name;
-    bool FilterOptions::*box;
-};
-
-constexpr Box kBoxes[] = {
-    {"insert", &FilterOptions::InsertChk}, {"update", &FilterOptions::UpdateChk},
-    {"select", &FilterOptions::SelectChk}, {"create", &FilterOptions::CreateChk},
-    {"drop", &FilterOptions::DropChk},     {"exec", &FilterOptions::ExecChk},
-    {"kill", &FilterOptions::KillChk},     {"grant", &FilterOptions::GrantChk},
-    {"revoke", &FilterOptions::RevokeChk}, {"set", &FilterOptions::SetChk},
-    {"delete", &FilterOptions::DeleteChk}, {"active", &FilterOptions::ActiveChk},
-    {"new", &FilterOptions::NewChk},       {"end", &FilterOptions::EndChk},
-    {"start", &FilterOptions::StartChk},   {"comments", &FilterOptions::CommentsChk},
-    {"all", &FilterOptions::AllChk},       {"rev", &FilterOptions::RevChk},
-};
-
 [[noreturn]] void Usage()
 {
     std::fprintf(stderr,
                  "usage: sifterra_bench import FILE\n"
                  "       sifterra_bench classify FILE [--form text|tab] [--eager]\n"
                  "       sifterra_bench users FILE [--form text|tab]\n"
-                 "       sifterra_bench pass FILE [--form text|tab] [--select] [--all]\n"
-                 "                      [--boxes NAME,...] [--include TEXT] [--exclude TEXT]\n"
+                 "       sifterra_bench pass FILE [--form text|tab] [BOX...]\n"
+                 "                      [--include TEXT] [--exclude TEXT]\n"
                  "                      [--date TEXT] [--start-line N] [--user TEXT [--spid ID]]\n"
                  "                      [--build-users] [--stop [--capacity LINES]] [--digest]\n"
-                 "Box names: insert update select create drop exec kill grant revoke set\n"
-                 "delete active new end start comments all rev. Texts are taken as the\n"
+                 "Boxes: --select --update --insert --delete --create --drop --exec\n"
+                 "--grant --revoke --kill --set --active --new --ended --filter-start\n"
+                 "--comments --all --reverse. Texts are taken as the\n"
                  "option boxes would hold them (upper case). --digest prints a digest of\n"
                  "what the pass showed (lines, rows, record, tree), to compare builds.\n");
     std::exit(2);
 }
 
-void SetBoxes(std::string_view names, FilterOptions &options)
+// Ticks the option box whose command-line switch `arg` is.
+bool SetBox(std::string_view arg, FilterOptions &options)
 {
-    while (!names.empty()) {
-        const auto comma = names.find(',');
-        const std::string_view name = names.substr(0, comma);
-        names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
-        bool known = false;
-        for (const auto &b : kBoxes) {
-            if (b.name == name) {
-                options.*b.box = true;
-                known = true;
-            }
+    for (const OptionBox &box : kOptionBoxes) {
+        if (!box.LongOption.empty() && box.LongOption == arg) {
+            options.*box.Field = true;
+            return true;
         }
-        if (!known)
-            Usage();
     }
+    return false;
 }
 
 Args ParseArgs(int argc, char **argv)
@@ -145,14 +125,10 @@ Args ParseArgs(int argc, char **argv)
                 Usage();
             return argv[++i];
         };
+        if (SetBox(arg, a.options))
+            continue;
         if (arg == "--form")
             a.form = value();
-        else if (arg == "--select")
-            a.options.SelectChk = true;
-        else if (arg == "--all")
-            a.options.AllChk = true;
-        else if (arg == "--boxes")
-            SetBoxes(value(), a.options);
         else if (arg == "--stop")
             a.options.ScreenStopChk = true;
         else if (arg == "--include")
@@ -230,21 +206,16 @@ FilterOptions ClassifyOptions()
     // Every kind box, so that each line goes through all the prefix and
     // event tests.
     FilterOptions o;
-    for (bool FilterOptions::*box :
-         {&FilterOptions::InsertChk, &FilterOptions::UpdateChk, &FilterOptions::SelectChk,
-          &FilterOptions::CreateChk, &FilterOptions::DropChk, &FilterOptions::ExecChk,
-          &FilterOptions::KillChk, &FilterOptions::GrantChk, &FilterOptions::RevokeChk,
-          &FilterOptions::SetChk, &FilterOptions::DeleteChk, &FilterOptions::ActiveChk,
-          &FilterOptions::NewChk, &FilterOptions::EndChk, &FilterOptions::StartChk})
-        o.*box = true;
-    o.CommentsChk = true;
+    for (const OptionBox &box : kOptionBoxes)
+        if (IsKindBox(box))
+            o.*box.Field = true;
     return o;
 }
 
 // Classifies every line. The default is the way a pass does it: trim, find
 // the fields up to "Command" (tab-delimited form) and classify on the raw
 // texts, compared as upper case. With `eager`, every line is also upper-cased
-// and fully split into the record (SplitRecord), the classic preparation.
+// and fully split into the record (reference::SplitRecord), the classic preparation.
 void Classify(const LogLines &log, bool grid, bool eager, Result &r)
 {
     const FilterOptions options = ClassifyOptions();
@@ -268,8 +239,8 @@ void Classify(const LogLines &log, bool grid, bool eager, Result &r)
             text::UpperCase(view.LineText, upper);
             view.UpperText = upper;
             if (grid)
-                SplitRecord(view.LineText, record);
-            c = ClassifyLine(options, grid, view, record, state);
+                reference::SplitRecord(view.LineText, record);
+            c = reference::ClassifyLine(options, grid, view, record, state);
         } else if (grid) {
             layout.Scan(view.LineText, RecordLayout::kFieldsToCommand);
             if (layout.Present() >> kCommandCol & 1u)

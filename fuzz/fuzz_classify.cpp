@@ -7,6 +7,7 @@
 #include "fuzz_check.h"
 #include "fuzz_options.h"
 #include "line_classifier.h"
+#include "reference.h"
 #include "text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -19,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     TraceRecord record;
     if (gridMode)
-        SplitRecord(lineText, record);
+        reference::SplitRecord(lineText, record);
     ClassifyState state;
     state.PendingComment = {"-- earlier", 0};
-    const LineClass c = ClassifyLine(options, gridMode, {lineText, upper, 1}, record, state);
+    const LineClass c =
+        reference::ClassifyLine(options, gridMode, {lineText, upper, 1}, record, state);
 
     FUZZ_CHECK(c.IsComment == text::StartsWith(lineText, "-- "));
     FUZZ_CHECK(state.PreviousComment.Line == 0);

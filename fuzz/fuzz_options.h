@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "filter_options.h"
+#include "option_boxes.h"
 
 // Takes filter options from the front of a fuzzed input: three bytes of box
-// states, a start line, and three short texts; the rest is the log.
+// states (bit i of them for kOptionBoxes[i]), a start line, and three short texts; the rest is the
+// log.
 inline FilterOptions TakeOptions(std::string_view &bytes)
 {
     FilterOptions o;
@@ -21,16 +23,8 @@ inline FilterOptions TakeOptions(std::string_view &bytes)
         const auto byte = static_cast<std::size_t>(i / 8);
         return byte < boxes.size() && (static_cast<unsigned char>(boxes[byte]) >> (i % 8)) & 1;
     };
-    bool FilterOptions::*const flags[] = {
-        &FilterOptions::InsertChk,    &FilterOptions::UpdateChk, &FilterOptions::SelectChk,
-        &FilterOptions::CreateChk,    &FilterOptions::DropChk,   &FilterOptions::ExecChk,
-        &FilterOptions::KillChk,      &FilterOptions::GrantChk,  &FilterOptions::RevokeChk,
-        &FilterOptions::SetChk,       &FilterOptions::DeleteChk, &FilterOptions::ActiveChk,
-        &FilterOptions::NewChk,       &FilterOptions::EndChk,    &FilterOptions::StartChk,
-        &FilterOptions::CommentsChk,  &FilterOptions::AllChk,    &FilterOptions::RevChk,
-        &FilterOptions::ScreenStopChk};
-    for (int i = 0; i < static_cast<int>(std::size(flags)); ++i)
-        o.*flags[i] = bit(i);
+    for (std::size_t i = 0; i < kOptionBoxCount; ++i)
+        o.*kOptionBoxes[i].Field = bit(static_cast<int>(i));
     const std::string_view start = take(1);
     o.StartLine = start.empty() ? 0 : static_cast<signed char>(start[0]) / 8;
     for (std::string *t : {&o.IncludeText, &o.ExcludeText, &o.DateText}) {

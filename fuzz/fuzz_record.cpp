@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "reference.h"
 #include "text.h"
 #include "trace_record.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         col = kept;
     for (auto &col : record.RecordColsUpper)
         col = text::UpperCase(kept);
-    SplitRecord(line, record);
+    reference::SplitRecord(line, record);
 
     for (int c = 0; c < kGridColumns; ++c) {
         const std::string &col = record.RecordCols[static_cast<std::size_t>(c)];

@@ -235,10 +235,9 @@ void TMainForm::AllChkClick(QObject *)
         return;
     if (AllChk->isChecked()) {
         Updating = true;
-        for (ui::CheckBox *box :
-             {CommentsChk, ActiveChk, NewChk, EndChk, StartChk, SelectChk, UpdateChk, InsertChk,
-              DeleteChk, ExecChk, GrantChk, RevokeChk, CreateChk, DropChk, KillChk, SetChk})
-            box->setChecked(false);
+        for (std::size_t i = 0; i < kOptionBoxCount; ++i)
+            if (IsKindBox(kOptionBoxes[i]))
+                OptionChecks[i]->setChecked(false);
         Updating = false;
     }
     RunIfAutomatic();

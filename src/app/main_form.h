@@ -11,6 +11,7 @@
 #include "filter_options.h"
 #include "filtered_lines.h"
 #include "log_lines.h"
+#include "option_boxes.h"
 #include "trace_record.h"
 #include "users_tree.h"
 
@@ -100,6 +101,7 @@ private:
 
     void CreateControls();
     void CreateGroupControls();
+    void BindOptionBoxes();
     void SetTabOrder();
     void ConnectHandlers();
     void PlaceAnchored();
@@ -168,6 +170,8 @@ private:
     ui::EditBox *DateText = nullptr;
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
+    // The option boxes, in the order of kOptionBoxes.
+    std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
 
     // State.
     std::shared_ptr<const ::LogLines> LogLines;

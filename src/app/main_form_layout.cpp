@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <string_view>
+#include <vector>
 
 #include "application.h"
 #include "check_box.h"
@@ -190,7 +192,6 @@ void TMainForm::CreateGroupControls()
     ExcludeText->SetForcedUpperCase(true);
     AllChk = Check(g, "AllChk", "All", 103, 8, 33);
     ScreenStopChk = Check(g, "ScreenStopChk", "Stop on full box", 264, 81, 97);
-    ScreenStopChk->setChecked(true);
     CreateChk = Check(g, "CreateChk", "CREATE", 139, 73, 65);
     DropChk = Check(g, "DropChk", "DROP", 201, 73, 50);
     ExecChk = Check(g, "ExecChk", "EXEC", 201, 47, 49);
@@ -201,17 +202,39 @@ void TMainForm::CreateGroupControls()
     DateText->SetForcedUpperCase(true);
     StaticText5 = StaticText(g, "StaticText5", "Date:", Qt::AlignHCenter, 202, 7, 49, 15);
     StartChg = Place(new ui::SpinButtons(g), "StartChg", 435, 78, 15, 20);
+    BindOptionBoxes();
+}
+
+void TMainForm::BindOptionBoxes()
+{
+    const FilterOptions defaults;
+    for (std::size_t i = 0; i < kOptionBoxCount; ++i) {
+        const std::string_view name = kOptionBoxes[i].Name;
+        OptionChecks[i] = findChild<ui::CheckBox *>(
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        if (!OptionChecks[i])
+            qFatal("no option box named %s", name.data());
+        OptionChecks[i]->setChecked(defaults.*kOptionBoxes[i].Field);
+    }
 }
 
 void TMainForm::SetTabOrder()
 {
-    QWidget *const order[] = {
-        Filename,      SelectBtn, ImportBtn, FilterBtn,   AutoFilter,  UserChk,   AllChk,
-        CommentsChk,   ActiveChk, NewChk,    EndChk,      StartChk,    SelectChk, UpdateChk,
-        InsertChk,     DeleteChk, ExecChk,   GrantChk,    RevokeChk,   CreateChk, DropChk,
-        KillChk,       SetChk,    DateText,  IncludeText, ExcludeText, RevChk,    ScreenStopChk,
-        StartLineText, AboutBtn,  Users,     WrapOpt,     Results,     SaveBtn,   Grid};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget *> order = {Filename, SelectBtn, ImportBtn, FilterBtn, AutoFilter, UserChk};
+    // The boxes that pick lines, the text boxes, then the boxes that change
+    // how a pass runs.
+    auto picksLines = [](const OptionBox &box) {
+        return IsKindBox(box) || box.Role == BoxRole::All;
+    };
+    for (std::size_t i = 0; i < kOptionBoxCount; ++i)
+        if (picksLines(kOptionBoxes[i]))
+            order.push_back(OptionChecks[i]);
+    order.insert(order.end(), {DateText, IncludeText, ExcludeText});
+    for (std::size_t i = 0; i < kOptionBoxCount; ++i)
+        if (!picksLines(kOptionBoxes[i]))
+            order.push_back(OptionChecks[i]);
+    order.insert(order.end(), {StartLineText, AboutBtn, Users, WrapOpt, Results, SaveBtn, Grid});
+    for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -222,14 +245,21 @@ void TMainForm::ConnectHandlers()
     Connect(ImportBtn, &QPushButton::clicked, this, [this] { ImportBtnClick(ImportBtn); });
     Connect(Filename, &ui::EditBox::Exit, this, [this] { FilenameExit(Filename); });
     Connect(WrapOpt, &ui::CheckBox::Click, this, [this] { WrapOptClick(WrapOpt); });
-    for (ui::CheckBox *box :
-         {CommentsChk, ActiveChk, NewChk, EndChk, StartChk, SelectChk, UpdateChk, InsertChk,
-          DeleteChk, ExecChk, GrantChk, RevokeChk, CreateChk, DropChk, KillChk, SetChk, RevChk})
-        Connect(box, &ui::CheckBox::Click, this, [this, box] { GeneralChkClick(box); });
-    Connect(AllChk, &ui::CheckBox::Click, this, [this] { AllChkClick(AllChk); });
+    for (std::size_t i = 0; i < kOptionBoxCount; ++i) {
+        ui::CheckBox *box = OptionChecks[i];
+        switch (kOptionBoxes[i].Role) {
+        case BoxRole::All:
+            Connect(box, &ui::CheckBox::Click, this, [this, box] { AllChkClick(box); });
+            break;
+        case BoxRole::ScreenStop:
+            Connect(box, &ui::CheckBox::Click, this, [this, box] { ScreenStopChkClick(box); });
+            break;
+        default:
+            Connect(box, &ui::CheckBox::Click, this, [this, box] { GeneralChkClick(box); });
+            break;
+        }
+    }
     Connect(AutoFilter, &ui::CheckBox::Click, this, [this] { AutoFilterClick(AutoFilter); });
-    Connect(ScreenStopChk, &ui::CheckBox::Click, this,
-            [this] { ScreenStopChkClick(ScreenStopChk); });
     Connect(UserChk, &ui::CheckBox::Click, this, [this] { UserChkClick(UserChk); });
     Connect(FilterBtn, &QPushButton::clicked, this, [this] { FilterBtnClick(FilterBtn); });
     Connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(SaveBtn); });

@@ -108,25 +108,8 @@ void TMainForm::RunDeferred()
 FilterOptions TMainForm::CurrentOptions()
 {
     FilterOptions o;
-    o.InsertChk = InsertChk->isChecked();
-    o.UpdateChk = UpdateChk->isChecked();
-    o.SelectChk = SelectChk->isChecked();
-    o.CreateChk = CreateChk->isChecked();
-    o.DropChk = DropChk->isChecked();
-    o.ExecChk = ExecChk->isChecked();
-    o.KillChk = KillChk->isChecked();
-    o.GrantChk = GrantChk->isChecked();
-    o.RevokeChk = RevokeChk->isChecked();
-    o.SetChk = SetChk->isChecked();
-    o.DeleteChk = DeleteChk->isChecked();
-    o.ActiveChk = ActiveChk->isChecked();
-    o.NewChk = NewChk->isChecked();
-    o.EndChk = EndChk->isChecked();
-    o.StartChk = StartChk->isChecked();
-    o.CommentsChk = CommentsChk->isChecked();
-    o.AllChk = AllChk->isChecked();
-    o.RevChk = RevChk->isChecked();
-    o.ScreenStopChk = ScreenStopChk->isChecked();
+    for (std::size_t i = 0; i < kOptionBoxCount; ++i)
+        o.*kOptionBoxes[i].Field = OptionChecks[i]->isChecked();
     o.IncludeText = ui::ToBytes(IncludeText->text());
     o.ExcludeText = ui::ToBytes(ExcludeText->text());
     o.DateText = ui::ToBytes(DateText->text());

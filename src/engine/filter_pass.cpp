@@ -124,8 +124,8 @@ std::string_view FilterPass::HeadColumn(int column) const
     return ctx_.Record.RecordCols[column];
 }
 
-// The record's columns as SplitRecord would have left them after the current
-// line. They are brought up to date from the line they last were, by walking
+// The record's columns as splitting every line in turn would have left them
+// after the current line. They are brought up to date from the line they last were, by walking
 // back over the lines since then until every column is found; each line is so
 // split at most once, and only when something reads the record.
 const std::array<std::string_view, kGridColumns> &FilterPass::Columns()

@@ -1,63 +1,52 @@
 #include "line_classifier.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "option_boxes.h"
 #include "text.h"
 
 namespace {
 
-struct StatementKind {
-    std::string_view Prefix;
-    bool FilterOptions::*Box;
-};
-
-constexpr StatementKind kStatementKinds[] = {
-    {"INSERT ", &FilterOptions::InsertChk}, {"UPDATE ", &FilterOptions::UpdateChk},
-    {"SELECT ", &FilterOptions::SelectChk}, {"CREATE ", &FilterOptions::CreateChk},
-    {"DROP ", &FilterOptions::DropChk},     {"EXEC ", &FilterOptions::ExecChk},
-    {"KILL ", &FilterOptions::KillChk},     {"GRANT ", &FilterOptions::GrantChk},
-    {"REVOKE ", &FilterOptions::RevokeChk}, {"SET ", &FilterOptions::SetChk},
-    {"DELETE ", &FilterOptions::DeleteChk},
-};
-
-// StatementKindMatched picks kinds by their place in the table above.
-static_assert(kStatementKinds[0].Prefix == "INSERT " && kStatementKinds[1].Prefix == "UPDATE " &&
-              kStatementKinds[2].Prefix == "SELECT " && kStatementKinds[3].Prefix == "CREATE " &&
-              kStatementKinds[4].Prefix == "DROP " && kStatementKinds[5].Prefix == "EXEC " &&
-              kStatementKinds[6].Prefix == "KILL " && kStatementKinds[7].Prefix == "GRANT " &&
-              kStatementKinds[8].Prefix == "REVOKE " && kStatementKinds[9].Prefix == "SET " &&
-              kStatementKinds[10].Prefix == "DELETE ");
-
-struct EventType {
-    std::string_view Type;
-    bool FilterOptions::*Box;
-};
-
-constexpr EventType kEventTypes[] = {
-    {"ACTIVE", &FilterOptions::ActiveChk},
-    {"CONNECT", &FilterOptions::NewChk},
-    {"DISCONNECT", &FilterOptions::EndChk},
-    {"START", &FilterOptions::StartChk},
-};
+constexpr auto kStatementBoxes = BoxesWithRole<BoxRole::Statement>();
+constexpr auto kEventBoxes = BoxesWithRole<BoxRole::Event>();
 
 constexpr std::string_view kConnection = "CONNECTION";
 
-struct EventPhrase {
-    std::string_view Phrase;
-    bool FilterOptions::*Box;
-    bool FeedsUsers;
-    bool NamesConnection = Phrase.find(kConnection) != std::string_view::npos;
-};
+// Three of the event phrases contain "CONNECTION": one search rules them out
+// on most lines.
+constexpr auto kPhraseNamesConnection = [] {
+    std::array<bool, kEventBoxes.size()> names{};
+    for (std::size_t i = 0; i < kEventBoxes.size(); ++i)
+        names[i] = kEventBoxes[i].Phrase.find(kConnection) != std::string_view::npos;
+    return names;
+}();
 
-constexpr EventPhrase kEventPhrases[] = {
-    {"ACTIVE CONNECTIONS", &FilterOptions::ActiveChk, true},
-    {"NEW CONNECTION", &FilterOptions::NewChk, true},
-    {"DISCONNECTION", &FilterOptions::EndChk, false},
-    {"FILTER STARTED", &FilterOptions::StartChk, true},
-};
+// Per first byte of a line, the statement boxes whose keyword starts with it,
+// so that a line compares at most two prefixes.
+constexpr std::uint8_t kNoKind = 0xFF;
+constexpr std::size_t kKindsPerByte = 2;
+using KindsOfByte = std::array<std::uint8_t, kKindsPerByte>;
+
+constexpr auto kKindsByFirstByte = [] {
+    std::array<KindsOfByte, 256> table{};
+    for (auto &kinds : table)
+        kinds.fill(kNoKind);
+    for (std::size_t i = 0; i < kStatementBoxes.size(); ++i) {
+        auto &kinds = table[static_cast<unsigned char>(kStatementBoxes[i].Keyword.front())];
+        auto free = std::find(kinds.begin(), kinds.end(), kNoKind);
+        if (free == kinds.end())
+            throw "more statement keywords share a first letter than kKindsPerByte";
+        *free = static_cast<std::uint8_t>(i);
+    }
+    return table;
+}();
 
 bool AnyStatementBox(const FilterOptions &options)
 {
-    for (const auto &kind : kStatementKinds)
-        if (options.*kind.Box)
+    for (const auto &box : kStatementBoxes)
+        if (options.*box.Field)
             return true;
     return false;
 }
@@ -77,40 +66,22 @@ bool StatementKindMatched(const FilterOptions &options, std::string_view subject
 {
     if (subject.empty())
         return false;
-    // The first byte leaves at most two of the prefixes to compare.
-    auto kind = [&](int index) {
-        const StatementKind &k = kStatementKinds[index];
-        return options.*k.Box && StartsWithUpper(subject, k.Prefix);
-    };
-    switch (text::UpperChar(subject.front())) {
-    case 'I':
-        return kind(0);
-    case 'U':
-        return kind(1);
-    case 'S':
-        return kind(2) || kind(9);
-    case 'C':
-        return kind(3);
-    case 'D':
-        return kind(4) || kind(10);
-    case 'E':
-        return kind(5);
-    case 'K':
-        return kind(6);
-    case 'G':
-        return kind(7);
-    case 'R':
-        return kind(8);
-    default:
-        return false;
+    for (const std::uint8_t index :
+         kKindsByFirstByte[static_cast<unsigned char>(text::UpperChar(subject.front()))]) {
+        if (index == kNoKind)
+            return false;
+        const OptionBox &box = kStatementBoxes[index];
+        if (options.*box.Field && StartsWithUpper(subject, box.Keyword))
+            return true;
     }
+    return false;
 }
 
 bool EventTypeMatched(const FilterOptions &options, std::string_view type)
 {
-    for (const auto &event : kEventTypes)
-        if (options.*event.Box && type.size() == event.Type.size() &&
-            StartsWithUpper(type, event.Type))
+    for (const auto &event : kEventBoxes)
+        if (options.*event.Field && type.size() == event.Keyword.size() &&
+            StartsWithUpper(type, event.Keyword))
             return true;
     return false;
 }
@@ -127,16 +98,15 @@ void ClassifyComment(const FilterOptions &options, bool GridMode, const LineView
     }
     if (GridMode)
         return;
-    // Three of the phrases contain "CONNECTION": one search rules them out
-    // on most lines.
     const bool connection = text::ContainsInUpper(line.LineText, kConnection);
-    for (const auto &event : kEventPhrases) {
-        if (!connection && event.NamesConnection)
+    for (std::size_t i = 0; i < kEventBoxes.size(); ++i) {
+        const OptionBox &event = kEventBoxes[i];
+        if (!connection && kPhraseNamesConnection[i])
             continue;
         if (!text::ContainsInUpper(line.LineText, event.Phrase))
             continue;
-        c.FeedsUsers = c.FeedsUsers || event.FeedsUsers;
-        if (options.*event.Box) {
+        c.FeedsUsers = c.FeedsUsers || event.PhraseFeedsUsers;
+        if (options.*event.Field) {
             c.Selected = true;
             state.PendingComment = {};
         }
@@ -148,14 +118,6 @@ void ClassifyComment(const FilterOptions &options, bool GridMode, const LineView
 bool IsCommentLine(std::string_view LineText)
 {
     return text::StartsWith(LineText, "-- ");
-}
-
-LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
-                       const TraceRecord &record, ClassifyState &state)
-{
-    const std::string_view subject =
-        GridMode ? std::string_view(record.RecordColsUpper[kCommandCol]) : line.UpperText;
-    return ClassifyLine(options, GridMode, line, subject, record.RecordColsUpper[kTypeCol], state);
 }
 
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,

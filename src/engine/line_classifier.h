@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "filter_options.h"
-#include "trace_record.h"
 
 // A comment line of the log remembered by a pass: its trimmed text and its
 // line number, so that it can be written later as a header.
@@ -29,8 +28,8 @@ struct LineClass {
     bool FeedsUsers = false;  // a text-form comment line that names a connection
 };
 
-// The line under examination: trimmed, its upper-case copy and, in the
-// tab-delimited form, the record already split from it.
+// The line under examination: trimmed, and its upper-case copy where one was
+// made.
 struct LineView {
     std::string_view LineText;
     std::string_view UpperText;
@@ -42,13 +41,10 @@ bool IsCommentLine(std::string_view LineText);
 // Classifies one line against the kind boxes: statement prefixes (from the
 // text, or the "Command" column in the tab-delimited form), event types (the
 // "Type" column) or event phrases (text-form comment lines), "Comments",
-// "All" and finally "Reverse logic?". Updates the pending comment.
-LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
-                       const TraceRecord &record, ClassifyState &state);
-
-// The same with the texts of the kind tests given as they stand, each compared
-// as its upper-case copy would be: the statement subject (the line, or its
-// "Command" column) and the "Type" column. The line's UpperText is not read
+// "All" and finally "Reverse logic?". Updates the pending comment. The texts
+// of the kind tests are given as they stand, each compared as its upper-case
+// copy would be: the statement subject (the line, or its "Command" column)
+// and the "Type" column. The line's UpperText is not read
 // (event phrases are searched in LineText the same way), so a pass need not
 // upper-case a line to classify it.
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,

@@ -10,14 +10,6 @@
 
 namespace text {
 
-std::int64_t Find(std::string_view needle, std::string_view haystack)
-{
-    if (needle.empty())
-        return 0;
-    const auto at = IndexOf(haystack, needle);
-    return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
-}
-
 namespace {
 
 // The search behind IndexOf (kInUpper false) and IndexOfInUpper (true).

@@ -9,10 +9,6 @@
 // code page: only the ASCII letters a to z have an upper case.
 namespace text {
 
-// 1-based position of the first occurrence of `needle` in `haystack`; 0 when
-// it does not occur or when `needle` is empty.
-std::int64_t Find(std::string_view needle, std::string_view haystack);
-
 // 0-based offset of the first occurrence of `needle` in `haystack`, as
 // std::string_view::find gives it (npos when absent, 0 for an empty needle),
 // but searched many bytes at a time: it runs once or more for every line.

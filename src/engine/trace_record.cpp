@@ -108,14 +108,3 @@ void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
     }
     present_ = kTables.PresentOfFieldCount[fields];
 }
-
-void SplitRecord(std::string_view LineText, TraceRecord &record)
-{
-    const RecordLayout layout(LineText);
-    for (unsigned mask = layout.Present(); mask != 0; mask &= mask - 1) {
-        const int column = std::countr_zero(mask);
-        const std::string_view value = layout.Column(column);
-        record.RecordCols[column].assign(value);
-        text::UpperCase(value, record.RecordColsUpper[column]);
-    }
-}

@@ -31,8 +31,8 @@ struct TraceRecord {
 
 // Where the displayed fields of one trimmed tab-delimited line lie, found in
 // one scan of the line: which columns it sets, and the field of each as a view
-// into the line. SplitRecord stores exactly these; a pass that needs only some
-// of them can copy and upper-case those alone.
+// into the line. A pass that needs only some of them can copy and upper-case
+// those alone.
 class RecordLayout {
 public:
     static constexpr int kFieldsRead = 15;
@@ -66,8 +66,3 @@ private:
     // with room for the tabs of one more 16-byte block while they are found.
     std::size_t ends_[kFieldsRead + 16];
 };
-
-// Splits one trimmed tab-delimited line into the record. After each tab only
-// the next 2000 characters are looked at; fields 2, 8 to 11 and 15 on are
-// not shown.
-void SplitRecord(std::string_view LineText, TraceRecord &record);

@@ -87,11 +87,6 @@ void UsersTree::Clear()
     idIndex_.clear();
 }
 
-void BuildRecordUserKey(const TraceRecord &record, std::string &key)
-{
-    AppendRecordUserKey(record.RecordColsUpper, key);
-}
-
 void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns, std::string &key)
 {
     AppendRecordUserKey(columns, key);
@@ -110,16 +105,6 @@ UsersSelection::UsersSelection(const TreeSelection &node)
     spidNeedle_ = std::string(kSpidMarker) + spid_;
 }
 
-bool UsersSelection::MatchesRecord(const TraceRecord &record, std::string &scratch) const
-{
-    scratch.clear();
-    AppendRecordLabel(record.RecordColsUpper, scratch);
-    if (!text::Contains(scratch, user_))
-        return false;
-    return spid_.empty() ||
-           text::IndexOf(record.RecordColsUpper[kIdCol], spid_) != std::string::npos;
-}
-
 bool UsersSelection::MatchesFields(const std::array<std::string_view, kGridColumns> &columns,
                                    std::string &scratch) const
 {
@@ -135,11 +120,4 @@ bool UsersSelection::MatchesCommentText(std::string_view LineText) const
     if (user_.empty() || !text::ContainsInUpper(LineText, userNeedle_))
         return false;
     return spid_.empty() || text::ContainsInUpper(LineText, spidNeedle_);
-}
-
-bool UsersSelection::MatchesComment(std::string_view UpperText) const
-{
-    if (user_.empty() || !text::Contains(UpperText, userNeedle_))
-        return false;
-    return spid_.empty() || text::Contains(UpperText, spidNeedle_);
 }

@@ -46,10 +46,8 @@ private:
 
 // The key from which a tab-delimited record's user and connection are read:
 // "USER=" DB User "(" Domain, and "/" Login ID ")SPID=" ID "," only when the
-// record has a "Terminal Id". Written into `key`, reusing its capacity.
-void BuildRecordUserKey(const TraceRecord &record, std::string &key);
-// The same key from the columns as they stand in the line (the key is
-// upper-cased here), for a pass that keeps the record's columns as views.
+// record has a "Terminal Id". Built from the columns as they stand in the line
+// and upper-cased, into `key`, reusing its capacity.
 void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns,
                         std::string &key);
 
@@ -71,15 +69,13 @@ public:
     const std::string &SelectedSpid() const { return spid_; }
 
     // Tab-delimited form: the user occurs in "DB User(Domain/Login ID)" and
-    // the connection, if any, in the "ID" column. Both are substring tests.
-    bool MatchesRecord(const TraceRecord &record, std::string &scratch) const;
-    // The same test on the columns as they stand in the line.
+    // the connection, if any, in the "ID" column, each compared as its
+    // upper-case copy would be. Both are substring tests.
     bool MatchesFields(const std::array<std::string_view, kGridColumns> &columns,
                        std::string &scratch) const;
     // Text form, comment lines: "USER=" and the user, and "SPID=" and the
-    // connection if one is selected, occur in the line.
-    bool MatchesComment(std::string_view UpperText) const;
-    // The same on the line as it stands, compared as its upper-case copy.
+    // connection if one is selected, occur in the line, compared as its
+    // upper-case copy would be.
     bool MatchesCommentText(std::string_view LineText) const;
 
 private:

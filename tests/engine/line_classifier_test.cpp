@@ -1,5 +1,6 @@
 #include "line_classifier.h"
 #include "options_helpers.h"
+#include "reference.h"
 #include "text.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,8 @@ TEST(ClassifyLine, DecisionTable)
         record.RecordColsUpper[kTypeCol] = c.type;
         record.RecordColsUpper[kCommandCol] = c.command;
         ClassifyState state;
-        const LineClass got = ClassifyLine(Boxes(c.boxes), c.grid, line.view, record, state);
+        const LineClass got =
+            reference::ClassifyLine(Boxes(c.boxes), c.grid, line.view, record, state);
         const std::string label = std::string(c.grid ? "grid" : "text") + " [" + c.boxes + "] '" +
                                   c.line + "' type '" + c.type + "' command '" + c.command + "'";
         EXPECT_EQ(got.KindMatched, c.kind) << label;
@@ -127,7 +129,7 @@ TEST(ClassifyLine, EveryStatementKeywordHasItsOwnBox)
             const std::string raw = text::UpperCase(word) + " x";
             const PreparedLine line(raw, 0);
             ClassifyState state;
-            const LineClass got = ClassifyLine(Boxes(box), false, line.view, {}, state);
+            const LineClass got = reference::ClassifyLine(Boxes(box), false, line.view, {}, state);
             EXPECT_EQ(got.KindMatched, std::string_view(box) == word) << box << " / " << raw;
         }
     }
@@ -148,7 +150,7 @@ PendingTrace ClassifyRun(const char *boxes, const std::vector<std::string> &line
     prepared.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         prepared.emplace_back(lines[i], static_cast<std::int64_t>(i));
-        ClassifyLine(Boxes(boxes), grid, prepared.back().view, {}, state);
+        reference::ClassifyLine(Boxes(boxes), grid, prepared.back().view, {}, state);
         trace.previous.push_back(state.PreviousComment.Line);
         trace.pending.push_back(state.PendingComment.Line);
         if (!state.PendingComment.Empty()) {

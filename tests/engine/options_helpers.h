@@ -1,64 +1,41 @@
 #pragma once
 
-#include <sstream>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "filter_options.h"
+#include "option_boxes.h"
+#include "text.h"
 
-// Options from a list of box names, for instance "SELECT Comments Rev". The
-// names are the statement keywords and Active, New, End, Start, Comments, All,
-// Rev and NoStop (clears "Stop on full box").
+// Options from a list of box names, for instance "SELECT Comments Rev": each
+// name is a control's name without "Chk", in any case, and NoStop clears
+// "Stop on full box".
 inline FilterOptions Boxes(std::string_view names)
 {
     FilterOptions o;
-    std::istringstream words{std::string(names)};
-    for (std::string w; words >> w;) {
-        bool FilterOptions::*box = nullptr;
-        if (w == "INSERT")
-            box = &FilterOptions::InsertChk;
-        else if (w == "UPDATE")
-            box = &FilterOptions::UpdateChk;
-        else if (w == "SELECT")
-            box = &FilterOptions::SelectChk;
-        else if (w == "CREATE")
-            box = &FilterOptions::CreateChk;
-        else if (w == "DROP")
-            box = &FilterOptions::DropChk;
-        else if (w == "EXEC")
-            box = &FilterOptions::ExecChk;
-        else if (w == "KILL")
-            box = &FilterOptions::KillChk;
-        else if (w == "GRANT")
-            box = &FilterOptions::GrantChk;
-        else if (w == "REVOKE")
-            box = &FilterOptions::RevokeChk;
-        else if (w == "SET")
-            box = &FilterOptions::SetChk;
-        else if (w == "DELETE")
-            box = &FilterOptions::DeleteChk;
-        else if (w == "Active")
-            box = &FilterOptions::ActiveChk;
-        else if (w == "New")
-            box = &FilterOptions::NewChk;
-        else if (w == "End")
-            box = &FilterOptions::EndChk;
-        else if (w == "Start")
-            box = &FilterOptions::StartChk;
-        else if (w == "Comments")
-            box = &FilterOptions::CommentsChk;
-        else if (w == "All")
-            box = &FilterOptions::AllChk;
-        else if (w == "Rev")
-            box = &FilterOptions::RevChk;
-        if (box) {
-            o.*box = true;
-        } else if (w == "NoStop") {
+    auto sameBox = [](std::string_view word, const OptionBox &box) {
+        const std::string_view stem = box.Name.substr(0, box.Name.size() - 3);
+        return text::UpperCase(word) == text::UpperCase(stem);
+    };
+    while (!names.empty()) {
+        const std::size_t end = std::min(names.find(' '), names.size());
+        const std::string_view word = names.substr(0, end);
+        names.remove_prefix(std::min(end + 1, names.size()));
+        if (word.empty())
+            continue;
+        if (word == "NoStop") {
             o.ScreenStopChk = false;
-        } else {
-            throw std::invalid_argument("unknown box " + w);
+            continue;
         }
+        const OptionBox *found = nullptr;
+        for (const OptionBox &box : kOptionBoxes)
+            if (sameBox(word, box))
+                found = &box;
+        if (!found)
+            throw std::invalid_argument("unknown box " + std::string(word));
+        o.*found->Field = true;
     }
     return o;
 }

@@ -17,7 +17,9 @@
 #include "filter_pass.h"
 #include "io_error.h"
 #include "line_classifier.h"
+#include "option_boxes.h"
 #include "pass_harness.h"
+#include "reference.h"
 #include "text.h"
 #include "trace_record.h"
 #include "users_tree.h"
@@ -132,7 +134,7 @@ TEST(RecordLayout, SplitsAsThePlainWalk)
     TraceRecord plain;
     for (int round = 0; round < 3000; ++round) {
         const std::string line = RandomRecordLine(random);
-        SplitRecord(line, split);
+        reference::SplitRecord(line, split);
         PlainSplit(line, plain);
         ASSERT_EQ(split.RecordCols, plain.RecordCols) << round;
         ASSERT_EQ(split.RecordColsUpper, plain.RecordColsUpper) << round;
@@ -179,17 +181,10 @@ TEST(ClassifyLine, RawTextsClassifyAsTheirUpperCaseCopies)
     const std::vector<std::string> types = {"ACTIVE", "active",  "Connect", "DISCONNECT",
                                             "start",  "started", "",        "x"};
     std::mt19937 random(13);
-    bool FilterOptions::*const boxes[] = {
-        &FilterOptions::InsertChk,   &FilterOptions::UpdateChk, &FilterOptions::SelectChk,
-        &FilterOptions::CreateChk,   &FilterOptions::DropChk,   &FilterOptions::ExecChk,
-        &FilterOptions::KillChk,     &FilterOptions::GrantChk,  &FilterOptions::RevokeChk,
-        &FilterOptions::SetChk,      &FilterOptions::DeleteChk, &FilterOptions::ActiveChk,
-        &FilterOptions::NewChk,      &FilterOptions::EndChk,    &FilterOptions::StartChk,
-        &FilterOptions::CommentsChk, &FilterOptions::AllChk,    &FilterOptions::RevChk};
     for (int round = 0; round < 5000; ++round) {
         FilterOptions options;
-        for (auto box : boxes)
-            options.*box = random() % 3 == 0;
+        for (const OptionBox &box : kOptionBoxes)
+            options.*box.Field = random() % 3 == 0;
         const bool grid = random() % 2 == 0;
         const std::string &lineText = lines[random() % lines.size()];
         const std::string &command = lines[random() % lines.size()];
@@ -206,7 +201,7 @@ TEST(ClassifyLine, RawTextsClassifyAsTheirUpperCaseCopies)
 
         ClassifyState copiedState{{"-- earlier", 1}, {}};
         ClassifyState rawState = copiedState;
-        const LineClass a = ClassifyLine(options, grid, copied, record, copiedState);
+        const LineClass a = reference::ClassifyLine(options, grid, copied, record, copiedState);
         const LineClass b =
             ClassifyLine(options, grid, raw, grid ? command : lineText, type, rawState);
         ASSERT_EQ(std::tie(a.KindMatched, a.Selected, a.IsComment, a.FeedsUsers),
@@ -229,18 +224,18 @@ TEST(UsersSelection, FieldsAndRawLinesMatchAsUpperCase)
                                               {"ANN", "", false},           {"x", "", false}};
     for (const auto &line : lines) {
         TraceRecord record;
-        SplitRecord(line, record);
+        reference::SplitRecord(line, record);
         std::array<std::string_view, kGridColumns> columns;
         for (int c = 0; c < kGridColumns; ++c)
             columns[c] = record.RecordCols[c];
-        std::string a;
-        std::string b;
-        BuildRecordUserKey(record, a);
-        BuildRecordUserKey(columns, b);
-        EXPECT_EQ(a, b) << line;
+        std::string key;
+        BuildRecordUserKey(columns, key);
+        EXPECT_EQ(key, reference::RecordUserKey(record)) << line;
+        std::string scratch;
         for (const auto &node : nodes) {
             const UsersSelection selection(node);
-            EXPECT_EQ(selection.MatchesRecord(record, a), selection.MatchesFields(columns, b))
+            EXPECT_EQ(selection.MatchesFields(columns, scratch),
+                      reference::MatchesRecord(selection, record))
                 << line << " / " << node.Text;
         }
     }
@@ -250,8 +245,8 @@ TEST(UsersSelection, FieldsAndRawLinesMatchAsUpperCase)
     for (const auto &comment : comments) {
         for (const auto &node : nodes) {
             const UsersSelection selection(node);
-            EXPECT_EQ(selection.MatchesComment(text::UpperCase(comment)),
-                      selection.MatchesCommentText(comment))
+            EXPECT_EQ(selection.MatchesCommentText(comment),
+                      reference::MatchesComment(selection, text::UpperCase(comment)))
                 << comment << " / " << node.Text;
         }
     }

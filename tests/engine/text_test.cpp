@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "reference.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -24,7 +26,7 @@ TEST(TextFind, OneBasedPositionOrZero)
         {"\xE9", "a\xE9", 2}, {"\0"sv, "a\0"sv, 2},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(text::Find(c.needle, c.haystack), c.expected)
+        EXPECT_EQ(reference::Find(c.needle, c.haystack), c.expected)
             << "'" << c.needle << "' in '" << c.haystack << "'";
 }
 
@@ -45,7 +47,7 @@ TEST(TextFind, AgreesWithPlainSearchOnLongerTexts)
         const std::string needle = randomText(1 + random() % 5);
         const auto at = haystack.find(needle);
         EXPECT_EQ(text::IndexOf(haystack, needle), at) << haystack << " / " << needle;
-        EXPECT_EQ(text::Find(needle, haystack),
+        EXPECT_EQ(reference::Find(needle, haystack),
                   at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1);
         EXPECT_EQ(text::Contains(haystack, needle), at != std::string::npos);
     }

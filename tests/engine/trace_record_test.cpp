@@ -1,3 +1,4 @@
+#include "reference.h"
 #include "text.h"
 #include "trace_record.h"
 
@@ -42,7 +43,7 @@ void ExpectSplit(const std::string &raw, const std::map<GridColumn, std::string>
                  const std::string &label)
 {
     TraceRecord record = OldRecord();
-    SplitRecord(text::Trim(raw), record);
+    reference::SplitRecord(text::Trim(raw), record);
     const TraceRecord old = OldRecord();
     for (int c = 0; c < kGridColumns; ++c) {
         const auto it = written.find(static_cast<GridColumn>(c));
@@ -129,8 +130,8 @@ TEST(SplitRecord, SecondLineInheritsTheColumnsItLacks)
     TraceRecord record;
     auto first = Fields(15);
     first[7] = "select * from t";
-    SplitRecord(Join(first), record);
-    SplitRecord("g0\tg1\tg2\tg3\tg4", record);
+    reference::SplitRecord(Join(first), record);
+    reference::SplitRecord("g0\tg1\tg2\tg3\tg4", record);
 
     EXPECT_EQ(record.RecordCols[kTypeCol], "g0");
     EXPECT_EQ(record.RecordCols[kDbUserCol], "g1");
@@ -145,7 +146,7 @@ TEST(SplitRecord, SecondLineInheritsTheColumnsItLacks)
     EXPECT_EQ(record.RecordCols[kFinishDateTimeCol], "f5");
 
     // A shorter value overwrites a longer one completely.
-    SplitRecord("x", record);
+    reference::SplitRecord("x", record);
     EXPECT_EQ(record.RecordCols[kTypeCol], "x");
     EXPECT_EQ(record.RecordColsUpper[kTypeCol], "X");
 }
@@ -153,7 +154,7 @@ TEST(SplitRecord, SecondLineInheritsTheColumnsItLacks)
 TEST(SplitRecord, EmptyLineChangesNothing)
 {
     TraceRecord record = OldRecord();
-    SplitRecord("", record);
+    reference::SplitRecord("", record);
     const TraceRecord old = OldRecord();
     EXPECT_EQ(record.RecordCols, old.RecordCols);
     EXPECT_EQ(record.RecordColsUpper, old.RecordColsUpper);

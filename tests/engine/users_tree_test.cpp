@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,12 +75,21 @@ TraceRecord Record(const char *dbUser, const char *domain, const char *login, co
     return record;
 }
 
+// The columns of the record as a pass reads them from a line.
+std::array<std::string_view, kGridColumns> Columns(const TraceRecord &record)
+{
+    std::array<std::string_view, kGridColumns> columns;
+    for (int c = 0; c < kGridColumns; ++c)
+        columns[c] = record.RecordColsUpper[c];
+    return columns;
+}
+
 TEST(UsersTree, KeysOfTheGridForm)
 {
     std::string key = "previous content is replaced";
-    BuildRecordUserKey(Record("JOE", "DOM", "LOG", "T1", "51"), key);
+    BuildRecordUserKey(Columns(Record("JOE", "DOM", "LOG", "T1", "51")), key);
     EXPECT_EQ(key, "USER=JOE(DOM/LOG)SPID=51,");
-    BuildRecordUserKey(Record("JOE", "DOM", "LOG", "", "51"), key);
+    BuildRecordUserKey(Columns(Record("JOE", "DOM", "LOG", "", "51")), key);
     EXPECT_EQ(key, "USER=JOE(DOM");
 
     struct Case {
@@ -99,7 +110,7 @@ TEST(UsersTree, KeysOfTheGridForm)
     for (const auto &c : cases) {
         UsersTree tree;
         for (const auto &record : c.records) {
-            BuildRecordUserKey(record, key);
+            BuildRecordUserKey(Columns(record), key);
             tree.AddLineToUsers(key);
         }
         EXPECT_EQ(Nodes(tree), c.expected) << c.name;
@@ -155,7 +166,7 @@ TEST(UsersSelection, MatchesRecordsBySubstring)
     };
     std::string scratch;
     for (const auto &c : cases)
-        EXPECT_EQ(c.selection.MatchesRecord(c.record, scratch), c.expected)
+        EXPECT_EQ(c.selection.MatchesFields(Columns(c.record), scratch), c.expected)
             << c.selection.SelectedUser() << "/" << c.selection.SelectedSpid() << " against "
             << c.record.RecordColsUpper[kDbUserCol] << " ID " << c.record.RecordColsUpper[kIdCol];
 }
@@ -185,7 +196,7 @@ TEST(UsersSelection, MatchesCommentLinesByMarkers)
         {none, "-- USER=", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.selection.MatchesComment(c.line), c.expected)
+        EXPECT_EQ(c.selection.MatchesCommentText(c.line), c.expected)
             << c.selection.SelectedUser() << "/" << c.selection.SelectedSpid() << " against "
             << c.line;
 }

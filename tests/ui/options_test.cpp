@@ -5,14 +5,98 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "check_box.h"
 #include "edit_box.h"
 #include "form_fixture.h"
+#include "option_boxes.h"
 #include "tree_view.h"
 
 namespace {
 
 const QByteArray kSelectsAndUpdates = "select a\r\nselect b\r\nupdate a\r\nupdate b\r\n";
+
+// A text-form log with one line of every kind the boxes pick.
+const char *const kEveryKind[] = {
+    "-- 03/15/99 Active Connections (SPID=15, USER=sa(X/sa))", // 1
+    "select a from t",
+    "-- 03/15/99 New Connection (SPID=12, USER=sa(X/sa))",
+    "update t set a=1",
+    "-- 03/16/99 Disconnection (SPID=12, USER=sa(X/sa))", // 5
+    "insert t values (1)",
+    "-- 03/16/99 Filter started",
+    "delete t",
+    "-- a plain comment",
+    "exec p", // 10
+    "grant all",
+    "revoke all",
+    "create table t",
+    "drop table t",
+    "kill 12", // 15
+    "set nocount on",
+    "go",
+};
+constexpr int kEveryKindCount = static_cast<int>(std::size(kEveryKind));
+
+QByteArray EveryKindLog()
+{
+    QByteArray log;
+    for (const char *line : kEveryKind)
+        log += QByteArray(line) + "\r\n";
+    return log;
+}
+
+// The lines of kEveryKind at the 1-based `numbers`.
+QStringList EveryKindLines(const QList<int> &numbers)
+{
+    QStringList lines;
+    for (int n : numbers)
+        lines << kEveryKind[n - 1];
+    return lines;
+}
+
+QList<int> AllEveryKindLines()
+{
+    QList<int> all;
+    for (int n = 1; n <= kEveryKindCount; ++n)
+        all << n;
+    return all;
+}
+
+// Each option box alone, and the lines of kEveryKind it picks.
+const struct BoxCase {
+    const char *box;
+    QList<int> lines;
+} kBoxCases[] = {
+    {"AllChk", AllEveryKindLines()},
+    {"CommentsChk", {1, 3, 5, 7, 9}},
+    {"ActiveChk", {1}},
+    {"NewChk", {3}},
+    {"EndChk", {5}},
+    {"StartChk", {7}},
+    {"SelectChk", {2}},
+    {"UpdateChk", {4}},
+    {"InsertChk", {6}},
+    {"DeleteChk", {8}},
+    {"ExecChk", {10}},
+    {"GrantChk", {11}},
+    {"RevokeChk", {12}},
+    {"CreateChk", {13}},
+    {"DropChk", {14}},
+    {"KillChk", {15}},
+    {"SetChk", {16}},
+    // Reverse logic alone: no line is picked, so every line is shown.
+    {"RevChk", AllEveryKindLines()},
+    // Stop on full box picks no line by itself.
+    {"ScreenStopChk", {}},
+};
+
+void ClearOptionBoxes(const FormFixture &f)
+{
+    for (const OptionBox &box : kOptionBoxes)
+        f.SetChecked(std::string(box.Name).c_str(), false);
+}
 
 QStringList CheckedBoxes(const FormFixture &f)
 {
@@ -74,6 +158,11 @@ private slots:
     void treeDoubleClickRunsAPassWithoutAutoFilter();
     void wrapTextSwitchesWordWrapWithoutAPass();
     void tabLogImportClearingCommentsRunsAPassBeforeItsOwn();
+    void eachBoxPicksItsOwnLines_data();
+    void eachBoxPicksItsOwnLines();
+    void everyOptionBoxHasACase();
+    void textBoxesAndStartLineNarrowThePass_data();
+    void textBoxesAndStartLineNarrowThePass();
 };
 
 void OptionsTest::clicksRunAtMostOnePass_data()
@@ -85,15 +174,13 @@ void OptionsTest::clicksRunAtMostOnePass_data()
     QTest::addColumn<int>("passes");
 
     const QString a = "AutoFilter", s = "ScreenStopChk";
-    const QStringList five = {"SelectChk", "UpdateChk", "InsertChk", "DeleteChk", "ExecChk"};
-    QTest::newRow("All clears five statement boxes")
-        << five << true << "AllChk" << QStringList{"AllChk", a, s} << 1;
-    QTest::newRow("All without AutoFilter")
-        << five << false << "AllChk" << QStringList{"AllChk", s} << 0;
-    QTest::newRow("All clears Comments and the events")
-        << QStringList{"CommentsChk", "ActiveChk", "NewChk", "EndChk",
-                       "StartChk",    "KillChk",   "SetChk"}
-        << true << "AllChk" << QStringList{"AllChk", a, s} << 1;
+    QStringList every;
+    for (const OptionBox &box : kOptionBoxes)
+        every << QString::fromLatin1(box.Name.data(), static_cast<qsizetype>(box.Name.size()));
+    QTest::newRow("All clears every box but Reverse logic and Stop on full box")
+        << every << true << "AllChk" << QStringList{"AllChk", "RevChk", a, s} << 1;
+    QTest::newRow("All without AutoFilter") << QStringList{"SelectChk", "UpdateChk"} << false
+                                            << "AllChk" << QStringList{"AllChk", s} << 0;
     QTest::newRow("SELECT clears All")
         << QStringList{"AllChk"} << true << "SelectChk" << QStringList{"SelectChk", a, s} << 1;
     QTest::newRow("SELECT without AutoFilter")
@@ -474,6 +561,79 @@ void OptionsTest::tabLogImportClearingCommentsRunsAPassBeforeItsOwn()
     QVERIFY(f.Get<ui::TreeView>("Users")->topLevelItemCount() > 0);
     QCOMPARE(CheckedBoxes(f), QStringList({"AutoFilter", "ScreenStopChk"}));
     QCOMPARE(f.Results()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+void OptionsTest::eachBoxPicksItsOwnLines_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QList<int>>("lines");
+    for (const BoxCase &c : kBoxCases)
+        QTest::newRow(c.box) << QString(c.box) << c.lines;
+}
+
+void OptionsTest::eachBoxPicksItsOwnLines()
+{
+    QFETCH(QString, box);
+    QFETCH(QList<int>, lines);
+    FormFixture f;
+    ClearOptionBoxes(f);
+    f.Import(f.WriteLog("t.log", EveryKindLog()));
+    f.SetChecked(qPrintable(box), true);
+    QCOMPARE(CheckedBoxes(f), QStringList{box});
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), EveryKindLines(lines));
+    QCOMPARE(f.ResultLines(), EveryKindLines(lines));
+}
+
+void OptionsTest::everyOptionBoxHasACase()
+{
+    QStringList cased;
+    for (const BoxCase &c : kBoxCases)
+        cased << c.box;
+    QStringList boxes;
+    for (const OptionBox &box : kOptionBoxes)
+        boxes << QString::fromLatin1(box.Name.data(), static_cast<qsizetype>(box.Name.size()));
+    QCOMPARE(Sorted(cased), Sorted(boxes));
+    // Each name is a check box of the window.
+    FormFixture f;
+    for (const QString &name : boxes)
+        QVERIFY2(f.form->findChild<QCheckBox *>(name), qPrintable(name));
+}
+
+void OptionsTest::textBoxesAndStartLineNarrowThePass_data()
+{
+    QTest::addColumn<QString>("edit"); // typed into with "All" ticked
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::newRow("include") << "IncludeText"
+                             << "table" << QList<int>{13, 14};
+    QTest::newRow("exclude") << "ExcludeText"
+                             << "connection"
+                             << QList<int>{2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    // A statement passes the date when the comment line just before it does.
+    QTest::newRow("date") << "DateText"
+                          << "03/16" << QList<int>{5, 6, 7, 8};
+    // The start line skips that many lines of those picked.
+    QTest::newRow("start line") << "StartLineText"
+                                << "14" << QList<int>{15, 16, 17};
+}
+
+void OptionsTest::textBoxesAndStartLineNarrowThePass()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, lines);
+    FormFixture f;
+    ClearOptionBoxes(f);
+    f.SetChecked("AllChk", true);
+    f.Import(f.WriteLog("t.log", EveryKindLog()));
+    QCOMPARE(f.FilteredLines(), EveryKindLines(AllEveryKindLines()));
+
+    Type(f, qPrintable(edit), text);
+    Leave(f, qPrintable(edit));
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), EveryKindLines(lines));
+    QCOMPARE(f.ResultLines(), EveryKindLines(lines));
 }
 
 QTEST_MAIN(OptionsTest)

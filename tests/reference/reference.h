@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "filter_options.h"
+#include "line_classifier.h"
+#include "trace_record.h"
+#include "users_tree.h"
+
+// The engine's tests as they read when every line is copied, upper-cased and
+// split into a whole record first. The pass never makes those copies; these
+// are what its raw-text paths must agree with.
+namespace reference {
+
+// 1-based position of the first occurrence of `needle` in `haystack`; 0 when
+// it does not occur or when `needle` is empty.
+std::int64_t Find(std::string_view needle, std::string_view haystack);
+
+// Splits one trimmed tab-delimited line into the record: the columns the line
+// has are written, the others keep their values.
+void SplitRecord(std::string_view LineText, TraceRecord &record);
+
+// The Users tree's key of a record, from its upper-case columns.
+std::string RecordUserKey(const TraceRecord &record);
+
+// The user filter on a record's upper-case columns.
+bool MatchesRecord(const UsersSelection &selection, const TraceRecord &record);
+
+// The user filter on an upper-case text-form comment line.
+bool MatchesComment(const UsersSelection &selection, std::string_view UpperText);
+
+// Classifies the line with the statement subject taken from the upper-case
+// line (text form) or the record's "Command" column (tab-delimited form).
+LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
+                       const TraceRecord &record, ClassifyState &state);
+
+} // namespace reference
