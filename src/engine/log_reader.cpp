@@ -57,8 +57,13 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
 {
     if (path.empty())
         throw IoError(kCannotOpenLogFile);
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // Opening some devices changes them, so only what is a regular file by
+    // name is opened; the open descriptor is checked again, as the name may
+    // have been replaced meanwhile.
     struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw IoError(kCannotOpenLogFile);
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw IoError(kCannotOpenLogFile);
 

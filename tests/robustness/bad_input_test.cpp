@@ -8,7 +8,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "filter_pass.h"
@@ -144,6 +148,32 @@ TEST(BadInput, WhatCannotBeOpenedOrReadFails)
     EXPECT_EQ(ErrorOf("/dev/zero"), "Cannot open log file");
     // Readable by nobody, root included: the kernel refuses the read itself.
     EXPECT_EQ(ErrorOf("/proc/self/mem"), "Input/output error");
+}
+
+// Opening some devices changes them (a watchdog arms itself), so what is no
+// regular file must be refused before it is opened. The folder is watched for
+// opens of its entries.
+TEST(BadInput, DevicesAndPipesAreNeverOpened)
+{
+    TempFolder folder;
+    std::vector<std::string> entries = {folder.Path() + "/pipe.log"};
+    ASSERT_EQ(::mkfifo(entries[0].c_str(), 0600), 0);
+    const std::string device = folder.Path() + "/null.log";
+    if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0)
+        entries.push_back(device);
+    else
+        std::cout << "character device skipped: making one needs root\n";
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.Path().c_str(), IN_OPEN), 0);
+    for (const std::string &entry : entries)
+        EXPECT_EQ(ErrorOf(entry), "Cannot open log file") << entry;
+    // The events of an open are queued before open() returns.
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    EXPECT_EQ(got, -1) << "opened: " << reinterpret_cast<const inotify_event *>(events)->name;
+    ::close(watch);
 }
 
 TEST(BadInput, FileChangingWhileReadGivesWhatWasRead)
