@@ -2,26 +2,48 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "io_error.h"
+#include "pending_files.h"
 
 const char *const kCannotCreateOutputFile = "Cannot create output file";
 
 namespace {
 
 constexpr std::size_t kWriteBuffer = 1u << 20;
+// As many links in a row as the system follows before it gives up.
+constexpr int kMaxLinks = 40;
 
-mode_t NewFileMode()
+IoError CannotCreate(const std::string &reason)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return IoError(std::string(kCannotCreateOutputFile) + ": " + reason);
+}
+
+IoError CannotCreate(int error)
+{
+    return CannotCreate(SystemErrorText(error));
+}
+
+long SystemWrite(int fd, const char *data, std::size_t count)
+{
+    return static_cast<long>(::write(fd, data, count));
+}
+
+// umask() can only be read by setting it, which would change it for every
+// thread for a moment; the system reports it here instead.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    return 022; // a system too old to say: the usual mask
 }
 
 std::string FolderOf(const std::string &path)
@@ -39,52 +61,102 @@ void SyncFolder(const std::string &folder)
     }
 }
 
+std::string ReadLink(const std::string &link)
+{
+    char buffer[PATH_MAX];
+    const ssize_t size = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (size < 0)
+        throw CannotCreate(errno);
+    if (static_cast<std::size_t>(size) == sizeof buffer)
+        throw CannotCreate(ENAMETOOLONG);
+    return std::string(buffer, static_cast<std::size_t>(size));
+}
+
+// The rule by which the system refuses to follow a link planted by someone
+// else: in a sticky folder that everyone may write (/tmp), only a link of the
+// user or of the folder's owner is followed.
+void CheckLinkMayBeFollowed(const struct stat &link, const std::string &folder)
+{
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0)
+        throw CannotCreate(errno);
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+        throw CannotCreate("the name is another user's link in a shared folder");
+}
+
+// The file that `path` names once its links are followed, one at a time, so
+// that each is checked where it lies. A link to nothing is refused.
+std::string FollowLinks(std::string path)
+{
+    for (int followed = 0;; ++followed) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (followed > 0)
+                throw CannotCreate(errno);
+            return path;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return path;
+        if (followed == kMaxLinks)
+            throw CannotCreate(ELOOP);
+        const std::string folder = FolderOf(path);
+        CheckLinkMayBeFollowed(st, folder);
+        const std::string to = ReadLink(path);
+        path = to.starts_with('/') ? to : folder + "/" + to;
+    }
+}
+
 } // namespace
 
-ResultsFile::ResultsFile(std::string target) : target_(std::move(target))
+ResultsFile::ResultsFile(std::string target) : ResultsFile(std::move(target), {SystemWrite}) {}
+
+ResultsFile::ResultsFile(std::string target, WriteCalls calls)
+    : target_(std::move(target)), calls_(std::move(calls))
 {
     // An empty name would otherwise pass for a new file in the current folder.
     if (target_.empty())
         throw IoError(kCannotCreateOutputFile);
-    struct stat st {};
-    if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link points to, not the link.
-        char resolved[PATH_MAX];
-        if (!::realpath(target_.c_str(), resolved))
-            throw IoError(kCannotCreateOutputFile);
-        target_ = resolved;
-    }
+    // The file a link points to is replaced, not the link.
+    target_ = FollowLinks(target_);
 
-    bool exists = false;
+    struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) {
         // A read-only file is refused even where the system would let us
         // write it (as root).
         if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
             ::access(target_.c_str(), W_OK) != 0)
             throw IoError(kCannotCreateOutputFile);
-        exists = true;
-        targetMode_ = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        throw IoError(kCannotCreateOutputFile);
+        targetExists_ = true;
+        targetUid_ = st.st_uid;
+        targetGid_ = st.st_gid;
+        // The set-ID and sticky bits are not carried over to new content.
+        targetMode_ = st.st_mode & 0777;
+        return;
     }
-    if (!exists)
-        targetMode_ = NewFileMode();
-
-    std::string pattern = FolderOf(target_) + "/.sifterra-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ::mkstemp(name.data());
-    if (fd_ < 0)
-        throw IoError(kCannotCreateOutputFile);
-    tempName_ = name.data();
-    if (exists)
-        (void)::fchown(fd_, st.st_uid, st.st_gid);
+    if (errno != ENOENT)
+        throw CannotCreate(errno);
+    // The new file is made only after the pass; the folder is checked now so
+    // that a save that cannot succeed fails before the pass.
+    if (::access(FolderOf(target_).c_str(), W_OK | X_OK) != 0)
+        throw CannotCreate(errno);
+    targetMode_ = 0666 & ~CurrentUmask();
 }
 
 ResultsFile::~ResultsFile()
 {
-    if (!committed_)
-        Discard();
+    Discard();
+}
+
+void ResultsFile::CreateTemp()
+{
+    std::string name = FolderOf(target_) + "/.sifterra-XXXXXX";
+    fd_ = pending_files::Create(name);
+    if (fd_ < 0)
+        throw CannotCreate(errno);
+    tempName_ = std::move(name);
+    if (targetExists_)
+        (void)::fchown(fd_, targetUid_, targetGid_);
 }
 
 void ResultsFile::Discard()
@@ -93,18 +165,19 @@ void ResultsFile::Discard()
         ::close(fd_);
     fd_ = -1;
     if (!tempName_.empty())
-        ::unlink(tempName_.c_str());
+        pending_files::Remove(tempName_);
+    tempName_.clear();
 }
 
 void ResultsFile::WriteAll(const char *data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t done = ::write(fd_, data, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError(SystemErrorText(errno));
-        }
+        const long done = calls_.Write(fd_, data, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        // Nothing written and no error would repeat for ever.
+        if (done <= 0)
+            throw IoError(SystemErrorText(done < 0 ? errno : EIO));
         data += done;
         size -= static_cast<std::size_t>(done);
     }
@@ -115,6 +188,7 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines)
     // The new file goes as soon as anything fails, not only when this object
     // does: the caller may keep it while the error is shown.
     try {
+        CreateTemp();
         std::string buffer;
         buffer.reserve(kWriteBuffer);
         for (std::int64_t i = 0; i < lines.Count(); ++i) {
@@ -141,10 +215,11 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines)
             throw IoError(SystemErrorText(errno));
         if (::rename(tempName_.c_str(), target_.c_str()) != 0)
             throw IoError(SystemErrorText(errno));
-        committed_ = true;
     } catch (...) {
         Discard();
         throw;
     }
+    pending_files::Release(tempName_);
+    tempName_.clear();
     SyncFolder(FolderOf(target_));
 }

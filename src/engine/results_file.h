@@ -1,8 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 
 #include "filtered_lines.h"
+
+// The low-level write the results file makes, replaceable by tests that need
+// a write to fail or to stall.
+struct WriteCalls {
+    std::function<long(int fd, const char *data, std::size_t count)> Write;
+};
 
 // Writes the results file safely: the lines go to a new file beside the
 // target, which takes the target's place in one rename only once every byte
@@ -10,29 +18,36 @@
 // stays as it was.
 class ResultsFile {
 public:
-    // Checks that the target can be written and creates the new file; throws
-    // IoError("Cannot create output file") when either fails: a folder of that
-    // name, a missing folder, no right to write, a read-only file.
+    // Checks that the target can be written; throws IoError starting with
+    // "Cannot create output file" when it cannot: a folder of that name, a
+    // missing folder, no right to write, a read-only file, another user's link
+    // in a shared folder. Creates nothing yet.
     explicit ResultsFile(std::string target);
+    ResultsFile(std::string target, WriteCalls calls);
     ~ResultsFile();
     ResultsFile(const ResultsFile &) = delete;
     ResultsFile &operator=(const ResultsFile &) = delete;
 
-    // Writes each line followed by CR LF, flushes, closes and renames. Throws
-    // IoError with the system's text on a write failure.
+    // Creates the new file, writes each line followed by CR LF, flushes,
+    // closes and renames. Throws IoError with the system's text on a failure.
     void WriteAndCommit(const FilteredLines &lines);
 
+    // The new file's name while it is being written.
     const std::string &TempName() const { return tempName_; }
 
 private:
+    void CreateTemp();
     void WriteAll(const char *data, std::size_t size);
     void Discard();
 
     std::string target_;
+    WriteCalls calls_;
     std::string tempName_;
     int fd_ = -1;
     unsigned targetMode_ = 0;
-    bool committed_ = false;
+    bool targetExists_ = false;
+    uid_t targetUid_ = 0;
+    gid_t targetGid_ = 0;
 };
 
 extern const char *const kCannotCreateOutputFile;

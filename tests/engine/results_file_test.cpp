@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -35,14 +36,19 @@ unsigned ModeOf(const std::string &path)
     return st.st_mode & 07777;
 }
 
-void ExpectCannotCreate(const std::string &target, const std::string &label)
+std::string CreateError(const std::string &target)
 {
     try {
         ResultsFile file(target);
-        ADD_FAILURE() << "no error for " << label;
     } catch (const IoError &e) {
-        EXPECT_STREQ(e.what(), "Cannot create output file") << label;
+        return e.what();
     }
+    return "no error";
+}
+
+std::string CannotCreateBecause(int error)
+{
+    return std::string("Cannot create output file: ") + std::strerror(error);
 }
 
 class ResultsFileTest : public testing::Test {
@@ -55,11 +61,7 @@ TEST_F(ResultsFileTest, WritesEachLineWithCrLf)
     const std::string target = dir_.File("out.txt");
     // The entries are the trimmed lines; bytes above 127 pass unchanged.
     const AllLines lines("  select \xE9\xFF \r\n\r\n-- c\x80\r\na\nb\r\n");
-    {
-        ResultsFile file(target);
-        EXPECT_EQ(fs::path(file.TempName()).parent_path(), dir_.Path());
-        file.WriteAndCommit(lines.filtered);
-    }
+    ResultsFile(target).WriteAndCommit(lines.filtered);
     EXPECT_EQ(ReadBytes(target), "select \xE9\xFF\r\n\r\n-- c\x80\r\na\nb\r\n");
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
     const mode_t mask = ::umask(0);
@@ -127,13 +129,22 @@ TEST_F(ResultsFileTest, CannotCreateOutputFile)
     const std::string plain = dir_.File("plain.txt");
     WriteBytes(plain, "x");
 
-    ExpectCannotCreate(folder, "a folder of that name");
-    ExpectCannotCreate(folder + "/", "a folder with a separator behind it");
-    ExpectCannotCreate(dir_.File("missing/out.txt"), "a missing folder");
-    ExpectCannotCreate(plain + "/out.txt", "a file as the folder");
-    ExpectCannotCreate(readOnly, "a read-only file, even for root");
-    ExpectCannotCreate("", "an empty name");
-    ExpectCannotCreate("/dev/null", "a device");
+    const std::string plainRefusal = "Cannot create output file";
+    const struct {
+        std::string target, error, label;
+    } kCases[] = {
+        {folder, plainRefusal, "a folder of that name"},
+        {folder + "/", plainRefusal, "a folder with a separator behind it"},
+        {readOnly, plainRefusal, "a read-only file, even for root"},
+        {"", plainRefusal, "an empty name"},
+        {"/dev/null", plainRefusal, "a device"},
+        // Where the system refuses, its reason follows.
+        {dir_.File("missing/out.txt"), CannotCreateBecause(ENOENT), "a missing folder"},
+        {plain + "/out.txt", CannotCreateBecause(ENOTDIR), "a file as the folder"},
+        {dir_.File(std::string(300, 'n')), CannotCreateBecause(ENAMETOOLONG), "a name too long"},
+    };
+    for (const auto &c : kCases)
+        EXPECT_EQ(CreateError(c.target), c.error) << c.label;
 
     EXPECT_EQ(ReadBytes(readOnly), "keep");
     EXPECT_EQ(ModeOf(readOnly), 0444u);
@@ -148,7 +159,6 @@ TEST_F(ResultsFileTest, GivenUpBeforeWritingLeavesTheOldFile)
     WriteBytes(target, "old");
     try {
         ResultsFile file(target);
-        ASSERT_TRUE(fs::exists(file.TempName()));
         throw OperationCancelled();
     } catch (const OperationCancelled &) {
     }
@@ -197,7 +207,8 @@ TEST_F(ResultsFileTest, WriteFailureKeepsTheOldFile)
         } catch (const IoError &e) {
             message = e.what();
         }
-        EXPECT_FALSE(fs::exists(file.TempName()));
+        // Gone at once, not only when the object goes.
+        EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
     }
     EXPECT_EQ(message, std::strerror(EFBIG));
     EXPECT_EQ(ReadBytes(target), "old");
@@ -219,8 +230,210 @@ TEST_F(ResultsFileTest, FailedRenameRemovesTheNewFile)
         EXPECT_EQ(std::string(e.what()), std::strerror(EISDIR));
     }
     // Gone at once, not only when the object goes.
-    EXPECT_FALSE(fs::exists(file.TempName()));
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
     EXPECT_TRUE(fs::is_directory(target));
+}
+
+// A write that looks at the folder and then writes, to see what exists while
+// the lines go out.
+TEST_F(ResultsFileTest, NewFileExistsOnlyWhileWriting)
+{
+    const std::string target = dir_.File("out.txt");
+    WriteBytes(target, "old");
+    std::vector<std::string> whileWriting;
+    ResultsFile file(target, {[&](int fd, const char *data, std::size_t count) {
+                         whileWriting = dir_.Entries();
+                         return static_cast<long>(::write(fd, data, count));
+                     }});
+    // Nothing is created before the writing: a pass may run meanwhile.
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
+    const AllLines lines("new");
+    file.WriteAndCommit(lines.filtered);
+    std::sort(whileWriting.begin(), whileWriting.end());
+    ASSERT_EQ(whileWriting.size(), 2u);
+    EXPECT_TRUE(whileWriting[0].starts_with(".sifterra-")) << whileWriting[0];
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(ReadBytes(target), "new\r\n");
+}
+
+TEST_F(ResultsFileTest, WriteThatWritesNothingIsAnError)
+{
+    const std::string target = dir_.File("out.txt");
+    WriteBytes(target, "old");
+    int calls = 0;
+    // Gives up by itself after a while, so that the fault cannot hang the test.
+    ResultsFile file(target, {[&](int, const char *, std::size_t) -> long {
+                         if (++calls < 100)
+                             return 0;
+                         errno = ENOSPC;
+                         return -1;
+                     }});
+    const AllLines lines("new");
+    try {
+        file.WriteAndCommit(lines.filtered);
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(std::string(e.what()), std::strerror(EIO));
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(ResultsFileTest, NewFileModeFollowsTheUmask)
+{
+    const mode_t old = ::umask(022);
+    for (const mode_t mask : {022, 077, 002, 0}) {
+        ::umask(mask);
+        const std::string target = dir_.File("new-" + std::to_string(mask) + ".txt");
+        const AllLines lines("a");
+        ResultsFile(target).WriteAndCommit(lines.filtered);
+        EXPECT_EQ(ModeOf(target), 0666u & ~mask) << "umask " << std::oct << mask;
+    }
+    ::umask(old);
+}
+
+TEST_F(ResultsFileTest, SetIdAndStickyBitsAreNotCarriedOver)
+{
+    const struct {
+        unsigned before, after;
+    } kCases[] = {{04755, 0755}, {02750, 0750}, {01644, 0644}, {07777, 0777}};
+    const std::string target = dir_.File("out.txt");
+    for (const auto &c : kCases) {
+        WriteBytes(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        ASSERT_EQ(ModeOf(target), c.before);
+        const AllLines lines("new");
+        ResultsFile(target).WriteAndCommit(lines.filtered);
+        EXPECT_EQ(ModeOf(target), c.after) << std::oct << c.before;
+    }
+}
+
+// A save in a child process, stalled in its first write until a signal ends
+// the child: the new file must go with it.
+TEST_F(ResultsFileTest, EndingSignalRemovesTheNewFile)
+{
+    const AllLines lines("new");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const TempDir scratch;
+        const std::string target = scratch.File("out.txt");
+        WriteBytes(target, "old");
+        int writing[2];
+        ASSERT_EQ(::pipe(writing), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(writing[0]);
+            for (const int s : {SIGTERM, SIGINT, SIGHUP})
+                std::signal(s, SIG_DFL);
+            try {
+                ResultsFile file(target, {[&](int, const char *, std::size_t) -> long {
+                                     const char byte = 1;
+                                     (void)::write(writing[1], &byte, 1);
+                                     for (;;)
+                                         ::pause();
+                                 }});
+                file.WriteAndCommit(lines.filtered);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ::close(writing[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(writing[0], &byte, 1), 1) << "the child never wrote";
+        ::close(writing[0]);
+        EXPECT_EQ(scratch.Entries().size(), 2u) << "no new file while writing";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"out.txt"}) << strsignal(signal);
+        EXPECT_EQ(ReadBytes(target), "old");
+    }
+}
+
+// The owners that the link rule compares; changing them needs root.
+constexpr uid_t kMe = static_cast<uid_t>(-1);
+constexpr uid_t kOther = 4321;
+constexpr uid_t kThird = 4322;
+
+struct LinkCase {
+    const char *label;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool dangling;
+    bool throughSafeLink; // reached through a link of our own elsewhere
+    const char *error;    // empty when the link is followed
+};
+
+constexpr const char *kFollowed = "";
+constexpr const char *kPlanted =
+    "Cannot create output file: the name is another user's link in a shared folder";
+
+// A link as the results file is followed only where the system's protection
+// against planted links would follow it too.
+TEST_F(ResultsFileTest, LinksInSharedFoldersFollowTheSystemsRule)
+{
+    const LinkCase kCases[] = {
+        {"sticky shared folder, our link", 01777, kMe, kMe, false, false, kFollowed},
+        {"sticky shared folder, another user's link", 01777, kMe, kOther, false, false, kPlanted},
+        {"sticky shared folder, its owner's link", 01777, kOther, kOther, false, false, kFollowed},
+        {"sticky shared folder of another, a third's link", 01777, kOther, kThird, false, false,
+         kPlanted},
+        {"planted link reached through our own link", 01777, kMe, kOther, false, true, kPlanted},
+        {"shared folder without the sticky bit", 0777, kMe, kOther, false, false, kFollowed},
+        {"sticky folder not writable by all", 01775, kMe, kOther, false, false, kFollowed},
+        {"our link to nothing", 01777, kMe, kMe, true, false,
+         "Cannot create output file: No such file or directory"},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const LinkCase &c : kCases) {
+        const bool changesOwners = c.folderOwner != kMe || c.linkOwner != kMe;
+        if (changesOwners && !root) {
+            std::cout << "skipped, needs root to change owners: " << c.label << "\n";
+            continue;
+        }
+        const TempDir scratch;
+        const std::string real = scratch.File("real.txt");
+        if (!c.dangling)
+            WriteBytes(real, "old");
+        const std::string shared = scratch.File("shared");
+        fs::create_directory(shared);
+        const std::string link = shared + "/out.txt";
+        fs::create_symlink(real, link);
+        if (c.linkOwner != kMe) {
+            ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        }
+        if (c.folderOwner != kMe) {
+            ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        }
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        std::string target = link;
+        if (c.throughSafeLink) {
+            target = scratch.File("mine.txt");
+            fs::create_symlink(link, target);
+        }
+
+        const AllLines lines("new");
+        std::string error;
+        try {
+            ResultsFile(target).WriteAndCommit(lines.filtered);
+        } catch (const IoError &e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.label;
+        if (c.dangling) {
+            EXPECT_FALSE(fs::exists(real)) << c.label;
+        } else {
+            EXPECT_EQ(ReadBytes(real), error.empty() ? "new\r\n" : "old") << c.label;
+        }
+        EXPECT_TRUE(fs::is_symlink(link)) << c.label;
+        // No new file left behind, in either folder.
+        for (const fs::path &folder : {scratch.Path(), fs::path(shared)})
+            for (const auto &entry : fs::directory_iterator(folder))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".sifterra-")) << c.label;
+    }
 }
 
 } // namespace

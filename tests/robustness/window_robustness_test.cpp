@@ -18,6 +18,7 @@ private slots:
     void failedReadKeepsTheWindowAsItWas();
     void saveFailuresKeepTheOldFile_data();
     void saveFailuresKeepTheOldFile();
+    void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void bigLogMemoryIsReturned();
     void closingDuringAnImportEndsItCleanly();
@@ -115,10 +116,13 @@ void WindowRobustnessTest::saveFailuresKeepTheOldFile_data()
                                                 << "Cannot create output file.";
     QTest::newRow("replaced by a folder while asked") << "folder"
                                                       << "Cannot create output file.";
-    QTest::newRow("through a missing folder") << "missing"
-                                              << "Cannot create output file.";
+    QTest::newRow("through a missing folder")
+        << "missing"
+        << "Cannot create output file: No such file or directory.";
     QTest::newRow("a name too long") << "long"
-                                     << "Cannot create output file.";
+                                     << "Cannot create output file: File name too long.";
+    QTest::newRow("a link to nothing") << "dangling"
+                                       << "Cannot create output file: No such file or directory.";
     QTest::newRow("removed while asked") << "removed"
                                          << "";
 }
@@ -153,6 +157,10 @@ void WindowRobustnessTest::saveFailuresKeepTheOldFile()
         target = folder + "/no/such/folder/results.txt";
     if (how == "long")
         target = folder + "/" + QString(300, 'n') + ".txt";
+    if (how == "dangling") {
+        target = folder + "/link.txt";
+        QVERIFY(QFile::link(folder + "/nothing.txt", target));
+    }
     AnswerSave(f, target);
     const int passes = f.form->PassCount();
     f.Click("SaveBtn");
@@ -175,12 +183,26 @@ void WindowRobustnessTest::saveFailuresKeepTheOldFile()
     QVERIFY2(left.filter(".sifterra").isEmpty(), qPrintable(left.join(' ')));
 }
 
+void WindowRobustnessTest::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no free space") << "size=256k"
+                                   << "No space left on device.";
+    // The old file and the folder take the only inodes: the new file has none.
+    QTest::newRow("no free inodes") << "nr_inodes=2"
+                                    << "Cannot create output file: No space left on device.";
+}
+
 void WindowRobustnessTest::fullDiskKeepsTheOldFile()
 {
+    QFETCH(QString, limit);
+    QFETCH(QString, error);
     FormFixture f;
     const QString disk = f.dir.filePath("disk");
     QDir().mkpath(disk);
-    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0)
+    if (::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0,
+                limit.toLocal8Bit().constData()) != 0)
         QSKIP("a small full filesystem needs the right to mount tmpfs (root)");
     const auto unmount =
         qScopeGuard([&] { ::umount2(disk.toLocal8Bit().constData(), MNT_DETACH); });
@@ -201,7 +223,7 @@ void WindowRobustnessTest::fullDiskKeepsTheOldFile()
     AnswerSave(f, target);
     f.Click("SaveBtn");
 
-    QCOMPARE(f.dialogs.Errors, QStringList{"No space left on device."});
+    QCOMPARE(f.dialogs.Errors, QStringList{error});
     QFile kept(target);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old results\r\n"));

@@ -164,15 +164,19 @@ void SaveAboutTest::cannotCreateOutputFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
-    QTest::newRow("a folder of that name") << "folder" << true;
-    QTest::newRow("a missing folder") << "missing/out.txt" << false;
-    QTest::newRow("a read-only file") << "readonly.txt" << true;
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a folder of that name") << "folder" << true << "Cannot create output file.";
+    // The system's reason follows where the system refused.
+    QTest::newRow("a missing folder")
+        << "missing/out.txt" << false << "Cannot create output file: No such file or directory.";
+    QTest::newRow("a read-only file") << "readonly.txt" << true << "Cannot create output file.";
 }
 
 void SaveAboutTest::cannotCreateOutputFile()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
+    QFETCH(QString, error);
     FormFixture f;
     QDir(f.dir.path()).mkdir("folder");
     const QString readOnly = f.WriteLog("readonly.txt", "kept\r\n");
@@ -190,7 +194,7 @@ void SaveAboutTest::cannotCreateOutputFile()
     f.dialogs.WarningAnswers = {true};
     f.Click("SaveBtn");
     QCOMPARE(f.dialogs.Warnings.size(), exists ? 1 : 0);
-    QCOMPARE(f.dialogs.Errors, QStringList{"Cannot create output file."});
+    QCOMPARE(f.dialogs.Errors, QStringList{error});
     QCOMPARE(f.dialogs.ErrorCaptions, QStringList{"Sifterra for SQL Server v1.1"});
     QCOMPARE(f.form->OutputName(), target);
     // No pass ran: the results still show the old options.
