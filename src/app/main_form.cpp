@@ -144,6 +144,10 @@ void TMainForm::ImportBtnClick(QObject *Sender)
 void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
 {
     LogLines = std::move(lines);
+    // Nothing of the old log's records may outlive it: one huge field would
+    // otherwise hold its memory until the next tab-delimited line replaced it.
+    Record.Release();
+    Grid->Cells().Clear();
     Results->Clear();
     ShowLineCount();
     EmptyUsers();

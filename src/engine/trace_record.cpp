@@ -51,6 +51,13 @@ static_assert(kTables.ColumnsAgree, "kFieldOfColumn must invert kFieldColumn");
 
 } // namespace
 
+void TraceRecord::Release()
+{
+    for (auto *columns : {&RecordCols, &RecordColsUpper})
+        for (std::string &column : *columns)
+            std::string().swap(column);
+}
+
 // The split walks the fields from tab to tab: field 0 runs to the first tab,
 // and the rest of the line is then cut to 2000 characters, a cut that each
 // later step keeps (it cuts within the one before). The walk ends after 15

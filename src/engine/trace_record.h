@@ -27,6 +27,10 @@ extern const std::array<std::string_view, kGridColumns> kGridHeaders;
 struct TraceRecord {
     std::array<std::string, kGridColumns> RecordCols;
     std::array<std::string, kGridColumns> RecordColsUpper;
+
+    // Empties every column and gives its memory back, which assigning empty
+    // strings would not.
+    void Release();
 };
 
 // Where the displayed fields of one trimmed tab-delimited line lie, found in

@@ -61,6 +61,14 @@ void GridCells::SetRowCount(std::int64_t rows)
     Changed();
 }
 
+void GridCells::Clear()
+{
+    SetRowCount(1);
+    std::string().swap(bytes_);
+    std::vector<std::uint64_t>().swap(rowStart_);
+    std::vector<Lengths>().swap(lengths_);
+}
+
 std::string_view GridCells::Cell(int col, std::int64_t row) const
 {
     if (row == 0)
@@ -91,7 +99,7 @@ void GridCells::SetLastRow(const std::array<std::string, kColumns> &cells)
     for (int c = 0; c < kColumns; ++c) {
         const std::string &cell = cells[static_cast<std::size_t>(c)];
         bytes_ += cell;
-        lengths_[r][static_cast<std::size_t>(c)] = static_cast<std::uint32_t>(cell.size());
+        lengths_[r][static_cast<std::size_t>(c)] = cell.size();
         edits_.erase(EditKey(c, row));
     }
     Changed();
@@ -112,7 +120,8 @@ QVariant GridCells::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) ||
         static_cast<std::size_t>(index.row()) >= rowStart_.size())
         return {};
-    return ToQString(Cell(index.column(), index.row() + 1));
+    // Every paint converts what it shows: only the start of a huge cell.
+    return ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
 }
 
 bool GridCells::setData(const QModelIndex &index, const QVariant &value, int role)

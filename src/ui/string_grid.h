@@ -14,11 +14,14 @@ namespace ui {
 // The cells of a ten-column string grid: row 0 is the fixed header row, rows
 // 1 on hold data. Rows are kept in one byte buffer with their cell lengths,
 // so a million rows cost their text, not an object per cell. Cells edited by
-// the user are kept apart.
+// the user are kept apart. A cell longer than kMaxShownChars is shown cut
+// short, as the text box shows a long line; Cell() and the results keep it
+// whole.
 class GridCells : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 10;
+    static constexpr std::size_t kMaxShownChars = 32 * 1024;
 
     explicit GridCells(QObject *parent);
 
@@ -26,6 +29,9 @@ public:
     std::int64_t RowCount() const { return static_cast<std::int64_t>(rowStart_.size()) + 1; }
     // Keeps the first `rows` rows (header included) and adds empty ones.
     void SetRowCount(std::int64_t rows);
+    // Keeps the header row only and gives the memory of the others back, which
+    // SetRowCount keeps for the next pass.
+    void Clear();
     std::string_view Cell(int col, std::int64_t row) const;
     void SetCell(int col, std::int64_t row, std::string_view text);
     // Writes all ten cells of the last row at once: the fast path of a pass.
@@ -43,7 +49,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    using Lengths = std::array<std::uint32_t, kColumns>;
+    using Lengths = std::array<std::uint64_t, kColumns>;
     static std::uint64_t EditKey(int col, std::int64_t row)
     {
         return static_cast<std::uint64_t>(row) * kColumns + static_cast<std::uint64_t>(col);

@@ -21,6 +21,7 @@ private slots:
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void bigLogMemoryIsReturned();
+    void hugeFieldIsReleasedByTheNextImport();
     void closingDuringAnImportEndsItCleanly();
     void importAskedForDuringAnImportWaits();
 };
@@ -255,6 +256,39 @@ void WindowRobustnessTest::bigLogMemoryIsReturned()
     for (int i = 0; i < 4; ++i)
         f.Click("FilterBtn");
     QVERIFY(ResidentBytes() < afterOne + (20 << 20));
+}
+
+// The record and the grid keep the fields of the last tab-delimited line; a
+// huge one must not outlive its log.
+void WindowRobustnessTest::hugeFieldIsReleasedByTheNextImport()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer holds freed memory back on purpose");
+#endif
+    FormFixture f;
+    constexpr qsizetype kField = 100 << 20;
+    const QString huge = [&] {
+        // A tab near the start of the first line makes it a tab-delimited log.
+        QByteArray log = "Type\tsa\r\n" + QByteArray(kField, 't');
+        log += "\tsa\t\t12\t03/15/99\t\tapp\tselect 1\r\n";
+        return f.WriteLog("huge-type.log", log);
+    }();
+    const QString small = f.WriteLog("small.log", "-- text\r\nselect 1\r\n");
+    const QString smallTab = f.WriteLog("small-tab.log", "Type\tsa\t\t12\r\n");
+
+    const std::int64_t before = ResidentBytes();
+    // Shown in the grid as well as read into the record.
+    f.SetChecked("AllChk", true);
+    f.Import(huge);
+    QVERIFY(ResidentBytes() > before + 2 * kField);
+    for (const QString &next : {small, smallTab}) {
+        f.Import(huge);
+        f.Import(next);
+        QVERIFY2(ResidentBytes() < before + kField / 2,
+                 qPrintable(QString("resident %1 MB more after %2")
+                                .arg((ResidentBytes() - before) >> 20)
+                                .arg(next)));
+    }
 }
 
 void WindowRobustnessTest::closingDuringAnImportEndsItCleanly()

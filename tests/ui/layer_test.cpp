@@ -26,6 +26,7 @@ private slots:
     void textBoxRefusesLinesWhenFull();
     void textBoxCollectsLinesWhileHidden();
     void gridCellsHeaderRowAndWidths();
+    void gridShowsTheStartOfALongCell();
     void spinButtonsRepeatAndTakeNoFocus();
     void busyCursorIsRestoredAfterAFailure();
     void failureBoxAppendsAPoint_data();
@@ -156,6 +157,31 @@ void LayerTest::gridCellsHeaderRowAndWidths()
     QCOMPARE(grid.ColWidth(4), 194);
     grid.SetDefaultRowHeight(17);
     QCOMPARE(grid.DefaultRowHeight(), 17);
+}
+
+void LayerTest::gridShowsTheStartOfALongCell()
+{
+    ui::StringGrid grid(nullptr);
+    auto &cells = grid.Cells();
+    constexpr std::size_t kShown = ui::GridCells::kMaxShownChars;
+    const std::string longCell = std::string(kShown, 'a') + "beyond";
+    cells.SetLastRow({"short", longCell, "after"});
+    cells.SetRowCount(3);
+    cells.SetCell(3, 2, longCell);
+
+    const auto shown = [&](int row, int col, int role) {
+        return cells.data(cells.index(row, col), role).toString();
+    };
+    for (const int role : {int(Qt::DisplayRole), int(Qt::EditRole)}) {
+        QCOMPARE(shown(0, 1, role), QString(qsizetype(kShown), 'a'));
+        QCOMPARE(shown(1, 3, role), QString(qsizetype(kShown), 'a')); // an edited cell
+        QCOMPARE(shown(0, 0, role), QString("short"));
+        QCOMPARE(shown(0, 2, role), QString("after"));
+    }
+    // The cells themselves stay whole.
+    QCOMPARE(cells.Cell(1, 1), std::string_view(longCell));
+    QCOMPARE(cells.Cell(3, 2), std::string_view(longCell));
+    QCOMPARE(cells.Cell(2, 1), std::string_view("after"));
 }
 
 void LayerTest::spinButtonsRepeatAndTakeNoFocus()
