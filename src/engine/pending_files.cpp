@@ -23,7 +23,8 @@ struct Slot {
     char name[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
-// One save runs at a time; a few more slots cover tests and future callers.
+// One save runs at a time; the spare slots cover saves that overlap. A name
+// that finds no free slot is simply not removed on a signal.
 std::array<Slot, 8> slots;
 
 extern "C" void RemoveAndEnd(int signal)
