@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev fonts-liberation2 python3)
+# librsvg2-bin draws the PNG icon from its SVG; dpkg-dev and
+# desktop-file-utils make and check the Debian package.
+packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev fonts-liberation2 python3
+    librsvg2-bin dpkg-dev desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

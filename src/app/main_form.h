@@ -15,6 +15,8 @@
 #include "trace_record.h"
 #include "users_tree.h"
 
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -64,6 +66,13 @@ public:
     void SetGridFont();
     void SetGridColWidth(std::int64_t Row);
     void ScreenStopChkClick(QObject *Sender);
+    // A file dragged over the window or one of its edit boxes.
+    void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
+    void FormDragDrop(QObject *Sender, QDropEvent *Event);
+
+    // Puts the name into "Log Filename:" as if typed and left, and imports it
+    // once the events now pending have run.
+    void OpenLogFile(const QString &Name);
 
     // Read-only views for tests and benchmarks.
     const ::LogLines &Log() const { return *LogLines; }
@@ -80,6 +89,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class PassWindow;

@@ -155,6 +155,10 @@ void TMainForm::CreateControls()
     FilterBtn = Button(this, "FilterBtn", "&Filter", 426, 4, 44, 18);
     AboutBtn = Button(this, "AboutBtn", "About...", 699, 1, 44, 17);
     CreateGroupControls();
+    // A log file can be dropped anywhere on the window, edit boxes included.
+    setAcceptDrops(true);
+    for (ui::EditBox *box : {Filename, StartLineText, IncludeText, ExcludeText, DateText})
+        box->installEventFilter(this);
     SetTabOrder();
     ConnectHandlers();
     Filename->setFocus();
