@@ -23,11 +23,15 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName("sifterra");
     QApplication::setWindowIcon(QIcon::fromTheme("sifterra"));
     TMainForm MainForm;
-    // Centred on the desktop when first shown.
+    // Centred on the desktop when first shown, unless it is to be where it
+    // was last.
     if (const QScreen *screen = MainForm.screen())
         MainForm.move(screen->availableGeometry().center() - MainForm.rect().center());
+    MainForm.RestoreSettings();
     MainForm.show();
     if (!command.LogFile.isEmpty())
         MainForm.OpenLogFile(command.LogFile);
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    MainForm.SaveSettings();
+    return exitCode;
 }

@@ -41,10 +41,13 @@ QString PathText(std::string_view bytes)
     return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-ui::FileRequest SplitForDialog(const QString &title, const QString &name)
+// The dialog opens in the name's folder or, for a name without one, in the
+// folder last used.
+ui::FileRequest SplitForDialog(const QString &title, const QString &name, const QString &lastFolder)
 {
     const std::string bytes = PathBytes(name);
-    return {title, PathText(file_names::FolderPart(bytes)), PathText(file_names::NamePart(bytes))};
+    const QString folder = PathText(file_names::FolderPart(bytes));
+    return {title, folder.isEmpty() ? lastFolder : folder, PathText(file_names::NamePart(bytes))};
 }
 
 } // namespace
@@ -103,10 +106,12 @@ void TMainForm::FilenameExit(QObject *)
 
 void TMainForm::SelectBtnClick(QObject *)
 {
-    const auto request = SplitForDialog("Select an SQL Server Trace Log File", Filename->text());
+    const auto request =
+        SplitForDialog("Select an SQL Server Trace Log File", Filename->text(), OpenFolder);
     const auto chosen = ui::Dialogs().OpenFile(this, request);
     if (!chosen)
         return;
+    OpenFolder = QFileInfo(*chosen).absolutePath();
     Filename->setText(*chosen);
     FilenameExit(nullptr);
 }
@@ -119,10 +124,11 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     if (Filename->text().isEmpty())
         SelectBtnClick(Sender);
 
+    const QString name = Filename->text();
     std::shared_ptr<const ::LogLines> lines;
     {
         ui::BusyCursor busy;
-        const std::string path = PathBytes(Filename->text());
+        const std::string path = PathBytes(name);
         const std::uint64_t kilobytes = FileSizeOf(path) / 1024;
         ImportProgress->setMaximum(static_cast<int>(std::min<std::uint64_t>(kilobytes, INT_MAX)));
         ImportProgress->setValue(0);
@@ -137,6 +143,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         });
     }
     TakeImportedLog(std::move(lines));
+    RememberLog(name);
     ApplyFilter(true);
 }
 
@@ -189,11 +196,12 @@ void TMainForm::SaveBtnClick(QObject *)
     if (MustDefer(Request::Save))
         return;
     OperationScope scope(*this);
-    const auto chosen =
-        ui::Dialogs().SaveFile(this, SplitForDialog("Save Filtered Results", OutputFileName));
+    const auto chosen = ui::Dialogs().SaveFile(
+        this, SplitForDialog("Save Filtered Results", OutputFileName, SaveFolder));
     if (!chosen)
         return;
     OutputFileName = *chosen;
+    SaveFolder = QFileInfo(OutputFileName).absolutePath();
     if (QFileInfo::exists(OutputFileName) &&
         !ui::Dialogs().ConfirmWarning(this, "File already exists. Overwrite (y/n)"))
         return;
@@ -219,7 +227,7 @@ void TMainForm::AboutBtnClick(QObject *)
 
 void TMainForm::RunIfAutomatic()
 {
-    if (AutoFilter->isChecked())
+    if (AutoFilter->isChecked() && !ApplyingSettings)
         ApplyFilter(false);
 }
 
@@ -380,8 +388,13 @@ void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
     const auto font = ui::Dialogs().ChooseFont(this);
     if (!font)
         return;
-    Results->setFont(*font);
-    Grid->setFont(*font);
+    TakeResultsFont(*font);
+}
+
+void TMainForm::TakeResultsFont(const QFont &font)
+{
+    Results->setFont(font);
+    Grid->setFont(font);
     Grid->SetDefaultRowHeight(QFontInfo(Grid->font()).pixelSize() + 6);
     SetGridFont();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -17,13 +18,17 @@
 
 class QDragMoveEvent;
 class QDropEvent;
+class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QSettings;
 class QProgressBar;
 class QPushButton;
 
 namespace ui {
 class CheckBox;
+class DropDownButton;
 class EditBox;
 class SpinButtons;
 class StatusBar;
@@ -70,9 +75,18 @@ public:
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
 
+    // A log picked in the drop-down of "...": imported as a dropped one is.
+    void RecentMenuClick(QAction *Sender);
+
     // Puts the name into "Log Filename:" as if typed and left, and imports it
     // once the events now pending have run.
     void OpenLogFile(const QString &Name);
+
+    // What the window remembers between runs, in the user's settings. Restoring
+    // runs no pass; a missing or damaged file leaves the window as it is.
+    void RestoreSettings();
+    void SaveSettings();
+    static constexpr int kRecentLogs = 10;
 
     // Read-only views for tests and benchmarks.
     const ::LogLines &Log() const { return *LogLines; }
@@ -126,6 +140,11 @@ private:
     void ShowFoundCount(std::int64_t FoundCount);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
+    void RememberLog(const QString &name);
+    void ShowRecentLogs();
+    void TakeResultsFont(const QFont &font);
+    void SaveOptions(QSettings &settings);
+    void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;
     bool UsersNodeSelected() override;
@@ -141,7 +160,8 @@ private:
     ui::TextBox *Results = nullptr;
     ui::StringGrid *Grid = nullptr;
     ui::EditBox *Filename = nullptr;
-    QPushButton *SelectBtn = nullptr;
+    ui::DropDownButton *SelectBtn = nullptr;
+    QMenu *RecentMenu = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     QLabel *StaticText1 = nullptr;
     QPushButton *ImportBtn = nullptr;
@@ -207,4 +227,10 @@ private:
     int PumpDepth = 0; // > 0 while an operation lets events run
     bool Closing = false;
     std::deque<Request> Deferred;
+
+    // Remembered between runs.
+    QStringList RecentLogs; // most recent first
+    QString OpenFolder;     // of the file last picked with "..."
+    QString SaveFolder;     // of the results file last chosen
+    bool ApplyingSettings = false;
 };

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -13,6 +14,7 @@
 
 #include "application.h"
 #include "check_box.h"
+#include "drop_down_button.h"
 #include "edit_box.h"
 #include "spin_buttons.h"
 #include "status_bar.h"
@@ -65,10 +67,11 @@ ui::CheckBox *Check(QWidget *parent, const char *name, const char *caption, int 
     return Place(new ui::CheckBox(caption, parent), name, left, top, width, height);
 }
 
-QPushButton *Button(QWidget *parent, const char *name, const char *caption, int left, int top,
-                    int width, int height)
+template <class PushButton = QPushButton>
+PushButton *Button(QWidget *parent, const char *name, const char *caption, int left, int top,
+                   int width, int height)
 {
-    auto *button = Place(new QPushButton(caption, parent), name, left, top, width, height);
+    auto *button = Place(new PushButton(caption, parent), name, left, top, width, height);
     button->setAutoDefault(false);
     return button;
 }
@@ -131,7 +134,11 @@ void TMainForm::CreateControls()
     Grid->SetDefaultRowHeight(24);
     Grid->hide();
     Filename = Edit(this, "Filename", "", 80, 6, 209, 21);
-    SelectBtn = Button(this, "SelectBtn", "...", 289, 6, 25, 21);
+    SelectBtn = Button<ui::DropDownButton>(this, "SelectBtn", "...", 289, 6, 25, 21);
+    // The last logs imported, offered in the drop-down part of "...".
+    RecentMenu = new QMenu(this);
+    RecentMenu->setObjectName("RecentMenu");
+    SelectBtn->SetDropDown(RecentMenu);
     GroupBox1 = Place(new QGroupBox("Filter Options", this), "GroupBox1", 16, 32, 457, 106);
     // The caption sits on the frame's top line, and the frame takes the whole
     // box, as the controls' places inside it assume.

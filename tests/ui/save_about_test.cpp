@@ -302,7 +302,8 @@ void SaveAboutTest::defaultNameFollowsTheLogNameOnItsExit()
     QTest::keyClick(name, Qt::Key_Tab);
     QCOMPARE(f.form->OutputName(), QString("plain_output.txt"));
     f.Click("SaveBtn");
-    QCOMPARE(f.dialogs.FileRequests.last().Folder, QString());
+    // No folder of its own: the dialog opens where the last results went.
+    QCOMPARE(f.dialogs.FileRequests.last().Folder, f.dir.path());
     QCOMPARE(f.dialogs.FileRequests.last().FileName, QString("plain_output.txt"));
 }
 
