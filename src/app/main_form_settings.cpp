@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSettings>
 
 #include "application.h"
@@ -91,11 +92,7 @@ void TMainForm::RestoreSettings()
     UserSettings settings;
     if (settings.status() != QSettings::NoError)
         return;
-    ApplyingSettings = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{ApplyingSettings};
+    const QScopedValueRollback applying(ApplyingSettings, true);
 
     if (const auto geometry = settings.value("Window/Geometry");
         geometry.typeId() == QMetaType::QByteArray)
