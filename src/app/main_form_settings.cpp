@@ -130,9 +130,13 @@ void TMainForm::SaveSettings()
     settings.sync();
 }
 
+// The option boxes are those of the table, then the three boxes that change
+// how the window works, then the texts.
 void TMainForm::SaveOptions(QSettings &settings)
 {
-    for (const ui::CheckBox *box : findChildren<ui::CheckBox *>())
+    for (const ui::CheckBox *box : OptionChecks)
+        settings.setValue("Options/" + box->objectName(), box->isChecked());
+    for (const ui::CheckBox *box : {UserChk, WrapOpt, AutoFilter})
         settings.setValue("Options/" + box->objectName(), box->isChecked());
     for (const ui::EditBox *box : {IncludeText, ExcludeText, DateText, StartLineText})
         settings.setValue("Options/" + box->objectName(), box->text());
@@ -140,10 +144,14 @@ void TMainForm::SaveOptions(QSettings &settings)
 
 void TMainForm::RestoreOptions(const QSettings &settings)
 {
-    for (ui::CheckBox *box : findChildren<ui::CheckBox *>()) {
+    const auto restore = [&](ui::CheckBox *box) {
         if (const auto on = ReadBool(settings, "Options/" + box->objectName()))
             box->setChecked(*on);
-    }
+    };
+    for (ui::CheckBox *box : OptionChecks)
+        restore(box);
+    for (ui::CheckBox *box : {UserChk, WrapOpt, AutoFilter})
+        restore(box);
     // The boxes' remembered copies follow, so that leaving a box unchanged
     // runs no pass.
     const std::pair<ui::EditBox *, QString *> texts[] = {
