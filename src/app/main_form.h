@@ -16,15 +16,15 @@
 #include "trace_record.h"
 #include "users_tree.h"
 
+class QAction;
 class QDragMoveEvent;
 class QDropEvent;
-class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
-class QSettings;
 class QProgressBar;
 class QPushButton;
+class QSettings;
 
 namespace ui {
 class CheckBox;
@@ -86,6 +86,7 @@ public:
     // runs no pass; a missing or damaged file leaves the window as it is.
     void RestoreSettings();
     void SaveSettings();
+    // How many logs the drop-down of "..." offers.
     static constexpr int kRecentLogs = 10;
 
     // Read-only views for tests and benchmarks.

@@ -10,7 +10,6 @@
 #include <QScopedValueRollback>
 #include <QSettings>
 
-#include "application.h"
 #include "check_box.h"
 #include "drop_down_button.h"
 #include "edit_box.h"
