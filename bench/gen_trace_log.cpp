@@ -555,11 +555,15 @@ double ParseShare(std::string_view text)
     return share;
 }
 
+struct Help {};
+
 Options ParseOptions(int argc, char **argv)
 {
     Options options;
     for (int i = 1; i < argc; i += 2) {
         const std::string_view name = argv[i];
+        if (name == "--help" || name == "-h")
+            throw Help();
         if (i + 1 >= argc)
             throw std::invalid_argument("missing value after " + std::string(name));
         const std::string_view value = argv[i + 1];
@@ -599,6 +603,9 @@ int main(int argc, char **argv)
     Options options;
     try {
         options = ParseOptions(argc, argv);
+    } catch (const Help &) {
+        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+        return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "gen_trace_log: %s\n%.*s", e.what(), int(kUsage.size()),
                      kUsage.data());
