@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmark in Release, generates the trace logs it needs (kept in
-# bench/data/ for later runs), and times the engine against wc -l and grep -c -F
-# on the same warm files, in this one run. Each figure is the best of --runs
-# runs (the reference and our program take turns), so that a busy machine
-# spoils as little as possible.
+# Builds the benchmark and the log generator in Release, generates the trace
+# logs it needs (kept in bench/data/ for later runs), and times the engine
+# against wc -l and grep -c -F on the same warm files, in this one run. Each
+# figure is the best of --runs runs (the reference and our program take
+# turns), so that a busy machine spoils as little as possible.
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
 #
@@ -30,7 +30,7 @@ done
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
 DATA=$ROOT/bench/data
-GEN=${GEN:-$ROOT/../shared/tools/gen_trace_log.py}
+GEN=$BUILD/bench/gen_trace_log
 BENCH=$BUILD/bench/sifterra_bench
 RAW=$DATA/last-run-$SIZE.txt
 OUT=$(mktemp)
@@ -52,18 +52,19 @@ wanted() {
 }
 
 echo "== building (Release, $BUILD)" >&2
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$BUILD" -j2 --target sifterra_bench > /dev/null
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BENCH=ON > /dev/null
+cmake --build "$BUILD" -j2 --target sifterra_bench gen_trace_log > /dev/null
 
 mkdir -p "$DATA"
-# log NAME FORM SIZE [generator options...]: the path of a generated log.
+# log NAME FORM SIZE [generator options...]: the path of a generated log,
+# made again when the generator has changed since.
 log() {
     local name=$1 form=$2 size=$3
     shift 3
     local file=$DATA/$name-$size.log
-    if [ ! -s "$file" ]; then
+    if [ ! -s "$file" ] || [ "$GEN" -nt "$file" ]; then
         echo "== generating $file" >&2
-        python3 "$GEN" --form "$form" --size "$size" --seed 1 "$@" -o "$file.tmp" -q
+        "$GEN" --form "$form" --size "$size" --seed 1 "$@" -o "$file.tmp"
         mv "$file.tmp" "$file"
     fi
     echo "$file"

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iconv.h>
+#include <optional>
 
 #include "application.h"
 #include "busy_cursor.h"
@@ -32,6 +34,8 @@ private slots:
     void failureBoxAppendsAPoint_data();
     void failureBoxAppendsAPoint();
     void everyByteSurvivesTheRoundTrip();
+    void everyByteDecodesAsTheCLibraryDoes();
+    void everyCharacterEncodesAsTheCLibraryDoes();
 };
 
 // A window with a check box, an edit box and a push button in a column.
@@ -263,6 +267,85 @@ void LayerTest::everyByteSurvivesTheRoundTrip()
     QCOMPARE(ui::ToBytes(ui::ToQString(all)), all);
     QCOMPARE(ui::ToQString("\x80\x81\x9f"), QString::fromUtf8("\xe2\x82\xac\xc2\x81\xc5\xb8"));
     QCOMPARE(ui::ToBytes(QString::fromUtf8("\xe2\x98\x83")), std::string("?"));
+}
+
+// The C library's converter is the independent judge of the code page.
+class Iconv {
+public:
+    Iconv(const char *to, const char *from) : cd_(iconv_open(to, from))
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            qFatal("iconv cannot convert from %s to %s", from, to);
+    }
+    ~Iconv() { iconv_close(cd_); }
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
+
+    // The converted bytes, or nothing when the input has no counterpart.
+    std::optional<std::string> Convert(std::string in)
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char out[16];
+        char *src = in.data();
+        char *dst = out;
+        std::size_t srcLeft = in.size();
+        std::size_t dstLeft = sizeof out;
+        if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+            return std::nullopt;
+        return std::string(out, dst);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::string Utf32Le(char32_t c)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((c >> shift) & 0xFF);
+    return bytes;
+}
+
+// The code page leaves these bytes undefined; we keep them as the C1
+// controls of the same code so that they survive a save.
+bool IsUndefinedByte(char32_t c)
+{
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+QByteArray Hex(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex(' ');
+}
+
+void LayerTest::everyByteDecodesAsTheCLibraryDoes()
+{
+    Iconv decoder("UTF-32LE", "WINDOWS-1252");
+    for (char32_t b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::optional<std::string> defined = decoder.Convert(byte);
+        QVERIFY2(defined.has_value() != IsUndefinedByte(b), Hex(byte));
+        const std::string expected = defined.value_or(Utf32Le(b));
+        const QString decoded = ui::ToQString(byte);
+        QCOMPARE(decoded.size(), 1);
+        const std::string got = Utf32Le(decoded[0].unicode());
+        QVERIFY2(got == expected, Hex(byte) + ": got " + Hex(got) + ", expected " + Hex(expected));
+    }
+}
+
+void LayerTest::everyCharacterEncodesAsTheCLibraryDoes()
+{
+    Iconv encoder("WINDOWS-1252", "UTF-32LE");
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue; // halves of a pair, no characters of their own
+        const std::string expected = IsUndefinedByte(c) ? std::string(1, static_cast<char>(c))
+                                                        : encoder.Convert(Utf32Le(c)).value_or("?");
+        const std::string got = ui::ToBytes(QString(QChar(c)));
+        QVERIFY2(got == expected, "U+" + QByteArray::number(uint(c), 16) + ": got " + Hex(got) +
+                                      ", expected " + Hex(expected));
+    }
 }
 
 QTEST_MAIN(LayerTest)
