@@ -164,7 +164,7 @@ Args ParseArgs(int argc, char **argv)
 // characters of the first line.
 bool LooksTabDelimited(const LogLines &log)
 {
-    return !log.Empty() && log[0].substr(0, 20).find('\t') != std::string_view::npos;
+    return log.FirstLineHead().find('\t') != std::string::npos;
 }
 
 struct Result {
@@ -230,31 +230,33 @@ void Classify(const LogLines &log, bool grid, bool eager, Result &r)
     std::int64_t comments = 0;
 
     const Stopwatch watch;
-    const std::int64_t count = log.Count();
-    for (std::int64_t i = 0; i < count; ++i) {
-        view.Line = i;
-        view.LineText = text::Trim(log[i]);
-        LineClass c;
-        if (eager) {
-            text::UpperCase(view.LineText, upper);
-            view.UpperText = upper;
-            if (grid)
-                reference::SplitRecord(view.LineText, record);
-            c = reference::ClassifyLine(options, grid, view, record, state);
-        } else if (grid) {
-            layout.Scan(view.LineText, RecordLayout::kFieldsToCommand);
-            if (layout.Present() >> kCommandCol & 1u)
-                command = layout.Column(kCommandCol);
-            if (layout.Present() >> kTypeCol & 1u)
-                type = layout.Column(kTypeCol);
-            c = ClassifyLine(options, true, view, command, type, state);
-        } else {
-            c = ClassifyLine(options, false, view, view.LineText, {}, state);
+    const std::unique_ptr<LineSource> lines = log.ReadFrom(0);
+    for (const LineBlock *block; (block = lines->NextBlock()) != nullptr;) {
+        for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i) {
+            view.Line = i;
+            view.LineText = text::Trim(block->Line(i));
+            LineClass c;
+            if (eager) {
+                text::UpperCase(view.LineText, upper);
+                view.UpperText = upper;
+                if (grid)
+                    reference::SplitRecord(view.LineText, record);
+                c = reference::ClassifyLine(options, grid, view, record, state);
+            } else if (grid) {
+                layout.Scan(view.LineText, RecordLayout::kFieldsToCommand);
+                if (layout.Present() >> kCommandCol & 1u)
+                    command = layout.Column(kCommandCol);
+                if (layout.Present() >> kTypeCol & 1u)
+                    type = layout.Column(kTypeCol);
+                c = ClassifyLine(options, true, view, command, type, state);
+            } else {
+                c = ClassifyLine(options, false, view, view.LineText, {}, state);
+            }
+            selected += c.Selected;
+            comments += c.IsComment;
+            if (!c.IsComment)
+                state.PendingComment = {};
         }
-        selected += c.Selected;
-        comments += c.IsComment;
-        if (!c.IsComment)
-            state.PendingComment = {};
     }
     r.seconds = watch.Wall();
     r.cpu = watch.Cpu();
@@ -366,8 +368,7 @@ void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Res
     if (a.digest) {
         Digest &digest = output.digest_;
         digest.Add(record);
-        for (std::int64_t i = 0; i < filtered.Count(); ++i)
-            digest.Add(filtered[i]);
+        filtered.ForEachText([&](std::string_view line) { digest.Add(line); });
         for (const auto &user : users.Users()) {
             digest.Add(user.Text);
             for (const auto &id : user.Ids)

@@ -38,7 +38,7 @@ double EngineSeconds(const std::string &path)
     QElapsedTimer timer;
     timer.start();
     const std::shared_ptr<const LogLines> log = ReadLogFile(path, nullptr);
-    const bool grid = !log->Empty() && (*log)[0].substr(0, 20).find('\t') != std::string_view::npos;
+    const bool grid = log->FirstLineHead().find('\t') != std::string::npos;
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(pass.ShownCount() <= static_cast<std::int64_t>(out.Text.size()));
     std::int64_t previous = -1;
     for (std::int64_t i = 0; i < filtered.Count(); ++i) {
-        const std::string_view entry = filtered[i];
+        const std::string entry = filtered[i];
         FUZZ_CHECK(entry == text::Trim(entry));
         FUZZ_CHECK(entry == text::Trim((*log)[filtered.LineOf(i)]));
         FUZZ_CHECK(filtered.LineOf(i) > previous);

@@ -1,23 +1,91 @@
-// The reader's line rules on any bytes: the lines and their line ends give
-// back exactly the data before the first Ctrl+Z.
+// The reader's line rules on any bytes, through the real read loop: the import
+// and the store's later reads, with reads cut short, interrupted or failing as
+// the input says. The lines and their line ends give back exactly the data
+// before the first Ctrl+Z.
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 #include "fuzz_check.h"
-#include "log_lines.h"
+#include "io_error.h"
+#include "log_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+namespace {
+
+constexpr std::size_t kControlBytes = 4;
+
+// A file the store can open again, rewritten for every input.
+const std::string &ScratchFile()
 {
-    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    const std::string_view before = bytes.substr(0, bytes.find('\x1a'));
-    const auto lines = LogLines::FromText(bytes);
+    static const std::string path = [] {
+        char name[] = "/tmp/fuzz_reader_XXXXXX";
+        const int fd = ::mkstemp(name);
+        FUZZ_CHECK(fd >= 0);
+        ::close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
 
+void WriteFile(const std::string &path, std::string_view bytes)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    FUZZ_CHECK(std::fclose(file) == 0);
+}
+
+// Each read takes the next control byte: 0 is interrupted, 255 fails, a byte
+// with the top bit set reads all it may, others read a few bytes.
+class ReadSchedule {
+public:
+    explicit ReadSchedule(std::string_view control) : control_(control) {}
+
+    long Read(int fd, char *buffer, std::size_t count)
+    {
+        const auto c = static_cast<unsigned char>(control_[next_++ % control_.size()]);
+        if (c == 0 && interrupts_++ < 64) {
+            errno = EINTR;
+            return -1;
+        }
+        if (c == 255) {
+            failed_ = true;
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t piece = c & 0x80u ? count : std::min<std::size_t>(count, 1 + c % 16);
+        return static_cast<long>(::read(fd, buffer, piece));
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    std::string_view control_;
+    std::size_t next_ = 0;
+    int interrupts_ = 0;
+    bool failed_ = false;
+};
+
+std::vector<std::string> AllLines(const LogLines &log)
+{
+    std::vector<std::string> lines;
+    const auto source = log.ReadFrom(0);
+    while (const LineBlock *block = source->NextBlock())
+        for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i)
+            lines.emplace_back(block->Line(i));
+    return lines;
+}
+
+void CheckLines(const std::vector<std::string> &lines, std::string_view before)
+{
     std::string rebuilt;
-    for (std::int64_t i = 0; i < lines->Count(); ++i) {
-        const std::string_view line = (*lines)[i];
-        FUZZ_CHECK(line.find('\r') == std::string_view::npos);
-        FUZZ_CHECK(line.find('\x1a') == std::string_view::npos);
+    for (const std::string &line : lines) {
+        FUZZ_CHECK(line.find('\r') == std::string::npos);
+        FUZZ_CHECK(line.find('\x1a') == std::string::npos);
         rebuilt += line;
         if (rebuilt.size() < before.size()) {
             FUZZ_CHECK(before[rebuilt.size()] == '\r');
@@ -29,13 +97,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(rebuilt == before);
     // One line per CR, and one more for text after the last line end: a final
     // line end adds no empty line.
-    std::int64_t crs = 0;
+    std::size_t crs = 0;
     for (char ch : before)
         crs += ch == '\r';
     std::size_t tail = before.rfind('\r');
     tail = tail == std::string_view::npos ? 0 : tail + 1;
     if (tail < before.size() && tail > 0 && before[tail] == '\n')
         ++tail;
-    FUZZ_CHECK(lines->Count() == crs + (tail < before.size() ? 1 : 0));
+    FUZZ_CHECK(lines.size() == crs + (tail < before.size() ? 1 : 0));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    const std::string_view control = input.substr(0, std::min(size, kControlBytes));
+    const std::string_view bytes = input.substr(control.size());
+    const std::string_view before = bytes.substr(0, bytes.find('\x1a'));
+
+    // In memory, in reads of a few bytes: blocks end anywhere.
+    const std::size_t readSize =
+        control.empty() ? 1 : 1 + static_cast<unsigned char>(control[0]) % 32;
+    const auto text = LogLines::FromText(bytes, readSize);
+    const std::vector<std::string> lines = AllLines(*text);
+    CheckLines(lines, before);
+    FUZZ_CHECK(text->Count() == static_cast<std::int64_t>(lines.size()));
+    for (std::int64_t i = 0; i < text->Count(); i += 1 + text->Count() / 8)
+        FUZZ_CHECK((*text)[i] == lines[static_cast<std::size_t>(i)]);
+
+    // From the file, through the system's reads as the schedule cuts them.
+    if (control.empty())
+        return 0;
+    WriteFile(ScratchFile(), bytes);
+    ReadSchedule schedule(control);
+    const FileCalls calls{
+        [&](int fd, char *buffer, std::size_t count) { return schedule.Read(fd, buffer, count); }};
+    try {
+        const auto file = ReadLogFile(ScratchFile(), nullptr, calls);
+        FUZZ_CHECK(!file->Grew());
+        FUZZ_CHECK(AllLines(*file) == lines);
+        for (std::int64_t i = 0; i < file->Count(); i += 1 + file->Count() / 8)
+            FUZZ_CHECK((*file)[i] == lines[static_cast<std::size_t>(i)]);
+    } catch (const IoError &e) {
+        FUZZ_CHECK(schedule.Failed());
+        FUZZ_CHECK(std::string_view(e.what()) == std::strerror(EIO));
+    }
     return 0;
 }

@@ -159,8 +159,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     ShowLineCount();
     EmptyUsers();
 
-    const ::LogLines &log = *LogLines;
-    GridMode = !log.Empty() && log[0].substr(0, 20).find('\t') != std::string_view::npos;
+    GridMode = LogLines->FirstLineHead().find('\t') != std::string::npos;
     if (GridMode) {
         Results->hide();
         Grid->show();
@@ -180,7 +179,10 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
 
 void TMainForm::ShowLineCount()
 {
-    Status->SetPanelText(0, QString::number(LogLines->Count()) + " lines in log");
+    QString text = QString::number(LogLines->Count()) + " lines in log";
+    if (LogLines->Grew())
+        text += " (file still growing: read up to its size when opened)";
+    Status->SetPanelText(0, text);
 }
 
 void TMainForm::EmptyUsers()
@@ -196,6 +198,7 @@ void TMainForm::SaveBtnClick(QObject *)
     if (MustDefer(Request::Save))
         return;
     OperationScope scope(*this);
+    LogLines->CheckUnchanged();
     const auto chosen = ui::Dialogs().SaveFile(
         this, SplitForDialog("Save Filtered Results", OutputFileName, SaveFolder));
     if (!chosen)

@@ -156,6 +156,8 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     if (MustDefer(Request::Pass))
         return;
     OperationScope scope(*this);
+    // A changed log is refused before anything on screen changes.
+    LogLines->CheckUnchanged();
     ui::BusyCursor busy;
     ++Passes;
 

@@ -14,7 +14,7 @@ constexpr std::int64_t kFoundStep = 100;
 } // namespace
 
 FilterPass::FilterPass(PassContext context, FilterOptionsSource &options, PassOutput &output)
-    : ctx_(std::move(context)), source_(options), output_(output), log_(*ctx_.Log)
+    : ctx_(std::move(context)), source_(options), output_(output)
 {
 }
 
@@ -32,16 +32,16 @@ void FilterPass::Run()
 
     line_.Line = -1;
     ResetRecordState();
-    const std::int64_t count = log_.Count();
-    std::int64_t line = 0;
+    lines_ = ctx_.Log->ReadFrom(0);
+    block_ = nullptr;
     bool stopped = false;
     try {
-        for (; line < count; ++line) {
-            if (HandleLine(line) == Step::Stop) {
+        while (NextLine()) {
+            if (HandleLine() == Step::Stop) {
                 stopped = true;
                 break;
             }
-            Pause(line);
+            Pause();
         }
         EndStep();
     } catch (...) {
@@ -51,7 +51,46 @@ void FilterPass::Run()
     StoreRecord();
     // The tree lists every user of the log, even when the display filled up.
     if (stopped && ctx_.BuildUsers)
-        CollectRemainingUsers(line + 1);
+        CollectRemainingUsers();
+    block_ = nullptr;
+    lines_.reset();
+}
+
+// Moves line_ to the next line of the log, reading the next block when this
+// one is used up; false after the last line.
+bool FilterPass::NextLine()
+{
+    while (!block_ || next_ == block_->EndLine()) {
+        if (block_)
+            LeaveBlock();
+        block_ = lines_->NextBlock();
+        if (!block_)
+            return false;
+        next_ = block_->FirstLine();
+    }
+    Prepare(next_++);
+    return true;
+}
+
+// Nothing may point into a block once the next one is read: the record takes
+// the columns, and the comment lines still needed are copied.
+void FilterPass::LeaveBlock()
+{
+    StoreRecord();
+    ResetRecordState();
+    const auto keep = [](std::string_view &text, std::string &copy) {
+        if (text.data() != copy.data())
+            copy.assign(text);
+        text = copy;
+    };
+    keep(state_.PendingComment.Text, pendingText_);
+    keep(lastHandled_, lastHandledText_);
+}
+
+PassOutput &FilterPass::Out()
+{
+    StoreRecord();
+    return output_;
 }
 
 void FilterPass::ReadOptions()
@@ -62,12 +101,11 @@ void FilterPass::ReadOptions()
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
 }
 
-void FilterPass::Pause(std::int64_t line)
+void FilterPass::Pause()
 {
-    if (line % kPauseEvery != kPauseEvery - 1)
+    if (line_.Line % kPauseEvery != kPauseEvery - 1)
         return;
-    StoreRecord();
-    switch (output_.OfferPause()) {
+    switch (Out().OfferPause()) {
     case PassOutput::Pause::None:
         break;
     case PassOutput::Pause::EventsRan:
@@ -89,7 +127,7 @@ void FilterPass::Pause(std::int64_t line)
 void FilterPass::Prepare(std::int64_t line)
 {
     line_.Line = line;
-    line_.LineText = text::Trim(log_[line]);
+    line_.LineText = text::Trim(block_->Line(line));
     line_.UpperText = {};
     upperReady_ = false;
     if (ctx_.GridMode) {
@@ -127,7 +165,8 @@ std::string_view FilterPass::HeadColumn(int column) const
 // The record's columns as splitting every line in turn would have left them
 // after the current line. They are brought up to date from the line they last were, by walking
 // back over the lines since then until every column is found; each line is so
-// split at most once, and only when something reads the record.
+// split at most once, and only when something reads the record. Those lines
+// are all in the current block: leaving a block brings the columns up to date.
 const std::array<std::string_view, kGridColumns> &FilterPass::Columns()
 {
     constexpr unsigned kAll = (1u << kGridColumns) - 1;
@@ -138,7 +177,7 @@ const std::array<std::string_view, kGridColumns> &FilterPass::Columns()
     for (std::int64_t line = line_.Line; line > columnsLine_ && found != kAll; --line) {
         const bool current = line == line_.Line;
         if (!current || !layoutFull_)
-            scanned.Scan(current ? line_.LineText : text::Trim(log_[line]));
+            scanned.Scan(current ? line_.LineText : text::Trim(block_->Line(line)));
         const RecordLayout &layout = current && layoutFull_ ? layout_ : scanned;
         for (unsigned mask = layout.Present() & ~found; mask != 0; mask &= mask - 1) {
             const int column = std::countr_zero(mask);
@@ -169,8 +208,6 @@ void FilterPass::ResetRecordState()
     ReadRecord();
 }
 
-// Copies the columns set since the last store into the window's record. Done
-// before anything outside the pass can look at the record.
 void FilterPass::StoreRecord()
 {
     if (!ctx_.GridMode)
@@ -192,9 +229,8 @@ LineClass FilterPass::Classify(ClassifyState &state)
                         state);
 }
 
-FilterPass::Step FilterPass::HandleLine(std::int64_t line)
+FilterPass::Step FilterPass::HandleLine()
 {
-    Prepare(line);
     const LineClass c = Classify(state_);
     if (ctx_.BuildUsers)
         AddUsersOf(c);
@@ -211,8 +247,7 @@ FilterPass::Step FilterPass::HandleLine(std::int64_t line)
         state_.PendingComment = {};
 
     if (foundCount_ > 0 && foundCount_ % kFoundStep == 0 && foundCount_ != lastFoundShown_) {
-        StoreRecord();
-        output_.ShowFoundCount(foundCount_);
+        Out().ShowFoundCount(foundCount_);
         lastFoundShown_ = foundCount_;
     }
     return Step::Next;
@@ -292,7 +327,7 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
 
 FilterPass::Step FilterPass::WriteTextLine(std::string_view line)
 {
-    if (output_.AddTextLine(line) > shownCount_) {
+    if (Out().AddTextLine(line) > shownCount_) {
         ++shownCount_;
         return Step::Next;
     }
@@ -301,7 +336,6 @@ FilterPass::Step FilterPass::WriteTextLine(std::string_view line)
 
 FilterPass::Step FilterPass::Write(const LineClass &c)
 {
-    StoreRecord();
     ++matchNumber_;
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
@@ -316,7 +350,7 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
 
     ctx_.Filtered.Add(line_.Line);
     if (ctx_.GridMode) {
-        output_.SetGridRow(shownCount_ + 1, ctx_.Record);
+        Out().SetGridRow(shownCount_ + 1, ctx_.Record);
         // The grid is full once it holds 500 data rows besides its header.
         if (shownCount_ + 2 > kMaxGridRows && options_.ScreenStopChk)
             return Step::Stop;
@@ -335,27 +369,24 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
 // FilteredLines, and counted only when the box takes it.
 void FilterPass::EndStep()
 {
-    StoreRecord();
     if (!options_.CommentsChk || state_.PendingComment.Empty())
         return;
-    if (output_.AddTextLine(lastHandled_) > shownCount_) {
+    if (Out().AddTextLine(lastHandled_) > shownCount_) {
         ++shownCount_;
         ++foundCount_;
     }
 }
 
-void FilterPass::CollectRemainingUsers(std::int64_t from)
+void FilterPass::CollectRemainingUsers()
 {
     // The record is the window's and carries into the next pass: keep it as
     // the stop left it.
     const TraceRecord kept = ctx_.Record;
     ClassifyState scratch;
-    const std::int64_t count = log_.Count();
     try {
-        for (std::int64_t line = from; line < count; ++line) {
-            Prepare(line);
+        while (NextLine()) {
             AddUsersOf(Classify(scratch));
-            Pause(line);
+            Pause();
         }
     } catch (...) {
         ctx_.Record = kept;

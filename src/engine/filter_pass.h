@@ -36,6 +36,7 @@ public:
 
 // Everything one pass reads and writes besides its options.
 struct PassContext {
+    // Read block by block from its file.
     std::shared_ptr<const LogLines> Log;
     bool GridMode = false;
     bool BuildUsers = false;
@@ -67,29 +68,44 @@ private:
     enum class Step { Next, Stop };
 
     void ReadOptions();
+    bool NextLine();
+    void LeaveBlock();
     void Prepare(std::int64_t line);
     std::string_view UpperLine();
     std::string_view HeadColumn(int column) const;
     const std::array<std::string_view, kGridColumns> &Columns();
     void ReadRecord();
     void ResetRecordState();
+    // The window's record lags behind the views the pass keeps (columns_,
+    // head_): StoreRecord copies them into it. It must be up to date whenever
+    // anything outside the pass can read it, and before the block the views
+    // point into is dropped. So the output is reached only through Out(),
+    // blocks are left only through LeaveBlock(), and Run() stores on its way
+    // out: all three store first.
     void StoreRecord();
+    PassOutput &Out();
     LineClass Classify(ClassifyState &state);
-    Step HandleLine(std::int64_t line);
+    Step HandleLine();
     bool PassesTextFilters(const LineClass &c, bool selected);
     bool ApplyHeaderRule(const LineClass &c, bool selected);
     bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
     Step Write(const LineClass &c);
     Step WriteTextLine(std::string_view line);
     void EndStep();
-    void CollectRemainingUsers(std::int64_t from);
+    void CollectRemainingUsers();
     void AddUsersOf(const LineClass &c);
-    void Pause(std::int64_t line);
+    void Pause();
 
     PassContext ctx_;
     FilterOptionsSource &source_;
-    PassOutput &output_;
-    const LogLines &log_;
+    PassOutput &output_; // see StoreRecord
+
+    std::unique_ptr<LineSource> lines_;
+    const LineBlock *block_ = nullptr;
+    std::int64_t next_ = 0;
+    // Copies of the comment views kept past their block.
+    std::string pendingText_;
+    std::string lastHandledText_;
 
     FilterOptions options_;
     bool userFilterInForce_ = false;

@@ -15,19 +15,21 @@ using ReadProgress = std::function<bool(std::uint64_t bytesRead)>;
 // folders alike), or 0 when there is none.
 std::uint64_t FileSizeOf(const std::string &path);
 
-// Reads a whole log file into a new store. Only a regular file can be opened;
-// anything else (no such file, a folder, a device, no right to read) throws
-// IoError("Cannot open log file"). A failure while reading throws IoError with
-// the system's text. The file is read in large blocks, never mapped, so a
-// writer that truncates it meanwhile cannot harm the program.
-std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress);
-
 // The low-level calls the reader makes, replaceable by tests that need a read
 // to fail part-way.
 struct FileCalls {
     std::function<long(int fd, char *buffer, std::size_t count)> Read;
 };
+
+// Imports a log file: reads it once, in large blocks, and returns a store that
+// reads it again when its lines are needed. Only a regular file can be opened;
+// anything else (no such file, a folder, a device, no right to read) throws
+// IoError("Cannot open log file"). A failure while reading throws IoError with
+// the system's text. The file is read up to the size it had when it was
+// opened: a live trace that keeps growing is read to that point (the store
+// says so). Never mapped, so a writer that truncates the file meanwhile
+// cannot harm the program. The store's later reads go through `calls` too.
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
-                                      const FileCalls &calls);
+                                      const FileCalls &calls = {});
 
 extern const char *const kCannotOpenLogFile;

@@ -191,8 +191,7 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines)
         CreateTemp();
         std::string buffer;
         buffer.reserve(kWriteBuffer);
-        for (std::int64_t i = 0; i < lines.Count(); ++i) {
-            const std::string_view line = lines[i];
+        lines.ForEachText([&](std::string_view line) {
             if (buffer.size() + line.size() + 2 > kWriteBuffer && !buffer.empty()) {
                 WriteAll(buffer.data(), buffer.size());
                 buffer.clear();
@@ -200,11 +199,11 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines)
             if (line.size() + 2 > kWriteBuffer) {
                 WriteAll(line.data(), line.size());
                 WriteAll("\r\n", 2);
-                continue;
+                return;
             }
             buffer += line;
             buffer += "\r\n";
-        }
+        });
         WriteAll(buffer.data(), buffer.size());
 
         if (::fchmod(fd_, targetMode_) != 0 || ::fsync(fd_) != 0)

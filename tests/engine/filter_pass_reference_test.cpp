@@ -419,6 +419,8 @@ PassSetup RandomSetup(std::mt19937 &random, bool grid)
         s.Capacity = static_cast<std::int64_t>(random() % 6);
     if (grid && random() % 2)
         s.Record = {"t", "old", "", "", "select old", "", "", "", "", ""};
+    if (random() % 2)
+        s.ReadSize = 1 + random() % 64;
     return s;
 }
 
@@ -426,6 +428,7 @@ std::string Describe(const PassSetup &s)
 {
     std::string d = s.Grid ? "grid" : "text";
     d += s.BuildUsers ? ", building users" : "";
+    d += ", reads of " + std::to_string(s.ReadSize);
     d += ", capacity " + std::to_string(s.Capacity) + ", start " +
          std::to_string(s.Options.StartLine);
     d += ", include '" + s.Options.IncludeText + "', exclude '" + s.Options.ExcludeText +

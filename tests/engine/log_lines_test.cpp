@@ -7,10 +7,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,8 +27,11 @@ using Lines = std::vector<std::string>;
 Lines Entries(const LogLines &log)
 {
     Lines out;
-    for (std::int64_t i = 0; i < log.Count(); ++i)
-        out.emplace_back(log[i]);
+    const auto lines = log.ReadFrom(0);
+    while (const LineBlock *block = lines->NextBlock())
+        for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i)
+            out.emplace_back(block->Line(i));
+    EXPECT_EQ(static_cast<std::int64_t>(out.size()), log.Count());
     return out;
 }
 
@@ -281,22 +289,31 @@ TEST_F(LogReader, FileLargerThanOneBlock)
     EXPECT_EQ((*log)[log->Count() - 1].back(), 'z');
 }
 
-// The file grows after its size was taken: the store grows with it.
-TEST_F(LogReader, FileThatGrowsWhileRead)
+// A live trace grows while it is read: it is read to the size it had when
+// the import opened it, and may go on growing without counting as changed.
+TEST_F(LogReader, FileThatGrowsWhileReadIsReadToItsSizeAtOpening)
 {
     const std::string path = dir_.File("trace.log");
-    WriteBytes(path, "tiny");
-    std::string served;
-    for (int n = 0; served.size() < (3u << 20); ++n)
-        served += "line " + std::to_string(n) + "\r\n";
-    std::size_t at = 0;
-    const FileCalls growing{[&](int, char *buffer, std::size_t count) -> long {
-        const std::size_t n = std::min({count, served.size() - at, std::size_t{300000}});
-        std::memcpy(buffer, served.data() + at, n);
-        at += n;
-        return static_cast<long>(n);
+    WriteBytes(path, "first\r\nsecond");
+    const auto append = [&](const std::string &bytes) {
+        std::ofstream(path, std::ios::app | std::ios::binary) << bytes;
+    };
+    bool grown = false;
+    const FileCalls growing{[&](int fd, char *buffer, std::size_t count) -> long {
+        if (!grown) {
+            grown = true;
+            append(" goes on\r\nthird\r\n");
+        }
+        return static_cast<long>(::read(fd, buffer, count));
     }};
-    EXPECT_EQ(Entries(*ReadLogFile(path, nullptr, growing)), ReferenceLines(served));
+    const auto log = ReadLogFile(path, nullptr, growing);
+    EXPECT_TRUE(log->Grew());
+    EXPECT_EQ(Entries(*log), (Lines{"first", "second"}));
+    append(std::string(1 << 20, 'x'));
+    EXPECT_NO_THROW(log->CheckUnchanged());
+    EXPECT_EQ(Entries(*log), (Lines{"first", "second"}));
+
+    EXPECT_FALSE(ReadLogFile(path, nullptr)->Grew());
 }
 
 TEST_F(LogReader, FileSizeOfAnyEntry)
@@ -307,6 +324,140 @@ TEST_F(LogReader, FileSizeOfAnyEntry)
     EXPECT_EQ(FileSizeOf(dir_.File("missing")), 0u);
     EXPECT_EQ(FileSizeOf(""), 0u);
     EXPECT_GT(FileSizeOf(dir_.Path().string()), 0u);
+}
+
+// Reads of a few bytes put block boundaries between any two bytes; reading
+// from any line finds it through the index of every 64th line.
+TEST(LogStore, ReadsFromAnyLineWithBlocksCutAnywhere)
+{
+    std::mt19937 random(9);
+    std::string data;
+    for (int i = 0; i < 300; ++i) {
+        data.append(random() % 5, static_cast<char>('a' + i % 26));
+        data += random() % 3 ? "\r\n" : random() % 2 ? "\r" : "\n\r";
+    }
+    data += "tail";
+    const Lines expected = ReferenceLines(data);
+    for (const std::size_t readSize :
+         {std::size_t{1}, std::size_t{3}, std::size_t{64}, BlockReader::kReadSize}) {
+        const auto log = LogLines::FromText(data, readSize);
+        ASSERT_EQ(Entries(*log), expected) << "reads of " << readSize;
+        for (std::int64_t from = 0; from <= log->Count(); from += 7) {
+            Lines rest;
+            const auto lines = log->ReadFrom(from);
+            while (const LineBlock *block = lines->NextBlock()) {
+                ASSERT_GE(block->FirstLine(), from);
+                for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i)
+                    rest.emplace_back(block->Line(i));
+            }
+            EXPECT_EQ(rest, Lines(expected.begin() + from, expected.end()))
+                << "from " << from << ", reads of " << readSize;
+            if (from < log->Count()) {
+                EXPECT_EQ((*log)[from], expected[static_cast<std::size_t>(from)]);
+            }
+        }
+    }
+}
+
+class LogStoreFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 200; ++i)
+            data_ += "line " + std::to_string(i) + "\r\n";
+        WriteBytes(path_, data_);
+    }
+    static void ExpectChanged(const std::function<void()> &read, const char *what)
+    {
+        try {
+            read();
+            ADD_FAILURE() << "no error: " << what;
+        } catch (const IoError &e) {
+            EXPECT_STREQ(e.what(), kLogFileChanged) << what;
+        }
+    }
+
+    TempDir dir_;
+    const std::string path_ = dir_.File("trace.log");
+    std::string data_;
+};
+
+// Whatever happened to the file since its import, the store refuses to read
+// it rather than pass other bytes off as the imported log.
+TEST_F(LogStoreFile, RefusesAFileChangedSinceItsImport)
+{
+    const auto sameSizeNewTime = [&] {
+        std::string changed = data_;
+        changed[0] = 'L';
+        WriteBytes(path_, changed);
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), later, 0), 0);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"appended to", [&] { WriteBytes(path_, data_ + "more\r\n"); }},
+        {"cut short", [&] { ASSERT_EQ(::truncate(path_.c_str(), 100), 0); }},
+        {"rewritten in place", sameSizeNewTime},
+        {"replaced by a copy",
+         [&] {
+             const std::string copy = dir_.File("copy.log");
+             WriteBytes(copy, data_);
+             std::filesystem::rename(copy, path_);
+         }},
+        {"deleted", [&] { std::filesystem::remove(path_); }},
+    };
+    for (const auto &c : cases) {
+        WriteBytes(path_, data_);
+        const auto log = ReadLogFile(path_, nullptr);
+        EXPECT_NO_THROW(log->CheckUnchanged()) << c.name;
+        c.change();
+        ExpectChanged([&] { log->CheckUnchanged(); }, c.name);
+        ExpectChanged([&] { log->ReadFrom(0); }, c.name);
+        ExpectChanged([&] { (void)(*log)[150]; }, c.name);
+    }
+}
+
+// The checks of the bytes themselves, for a change that keeps the file's
+// size and time: lines no longer where the import found them.
+TEST_F(LogStoreFile, RefusesLinesThatMovedUnderTheSameSizeAndTime)
+{
+    const auto log = ReadLogFile(path_, nullptr);
+    struct stat before {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    std::string moved = data_;
+    moved.replace(0, 8, "line\r\n0\r");
+    moved.resize(data_.size());
+    const int fd = ::open(path_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, moved.data(), moved.size(), 0), static_cast<ssize_t>(moved.size()));
+    ::close(fd);
+    const struct timespec same[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), same, 0), 0);
+    ExpectChanged([&] { Entries(*log); }, "lines moved");
+}
+
+// A failure while reading the lines again is the system's, as in the import.
+TEST_F(LogStoreFile, ReadFailureWhileReadingAgain)
+{
+    int reads = 0;
+    const FileCalls failingLater{[&](int fd, char *buffer, std::size_t count) -> long {
+        // The import's read and its look for more, then the first read again.
+        if (++reads > 2) {
+            errno = EIO;
+            return -1;
+        }
+        return static_cast<long>(::read(fd, buffer, count));
+    }};
+    const auto log = ReadLogFile(path_, nullptr, failingLater);
+    ASSERT_EQ(log->Count(), 200);
+    try {
+        Entries(*log);
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(std::string(e.what()), std::strerror(EIO));
+    }
 }
 
 } // namespace

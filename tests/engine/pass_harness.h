@@ -61,6 +61,8 @@ struct PassSetup {
     std::optional<TreeSelection> Selection; // also tells whether a node is selected
     std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
     Row Record{}; // the record before the pass
+    // The store's reads: small ones cut the log into many blocks.
+    std::size_t ReadSize = BlockReader::kReadSize;
 };
 
 struct PassResult {
@@ -73,12 +75,13 @@ struct PassResult {
     Row Record{};
 };
 
-inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines)
+inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines,
+                                       std::size_t readSize = BlockReader::kReadSize)
 {
     std::string data;
     for (const auto &line : lines)
         data += line + "\r\n";
-    return LogLines::FromText(data);
+    return LogLines::FromText(data, readSize);
 }
 
 inline Tree NodesOf(const UsersTree &tree)
@@ -114,7 +117,7 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOption
     TraceRecord record = RecordOf(setup.Record);
     UsersTree users;
     FilteredLines filtered;
-    PassContext context{LogOf(setup.Lines),
+    PassContext context{LogOf(setup.Lines, setup.ReadSize),
                         setup.Grid,
                         setup.BuildUsers,
                         record,

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -309,42 +308,43 @@ TEST(FilterPass, RecordSeenOutsideIsTheSplitOfEveryLineSoFar)
         {"SELECT, user", select, TreeSelection{"U1", "", false}, false},
         {"SELECT and connect, tree built", events, std::nullopt, true},
     };
-    for (const auto &setting : settings) {
-        FakeOptions options;
-        options.Options = setting.options;
-        options.NodeSelected = setting.selection.has_value();
-        TraceRecord record;
-        UsersTree users;
-        FilteredLines filtered;
-        const auto log = LogOf(lines);
-        // Filtered entries point into the log: their line by where they start.
-        std::map<const char *, std::size_t> lineAt;
-        for (std::int64_t i = 0; i < log->Count(); ++i)
-            lineAt[(*log)[i].data()] = static_cast<std::size_t>(i);
-        PassContext context{log,     true,  setting.buildUsers,
-                            record,  users, setting.selection ? &*setting.selection : nullptr,
-                            filtered};
-        FakeOutput output;
-        std::int64_t pauses = 0;
-        output.OnPause = [&] {
-            // Pauses come after every 4096th line.
-            EXPECT_EQ(record.RecordCols, after[static_cast<std::size_t>(++pauses * 4096 - 1)])
+    // Small reads leave blocks every few lines: the record is stored then too.
+    for (const std::size_t readSize : {BlockReader::kReadSize, std::size_t{777}})
+        for (const auto &setting : settings) {
+            FakeOptions options;
+            options.Options = setting.options;
+            options.NodeSelected = setting.selection.has_value();
+            TraceRecord record;
+            UsersTree users;
+            FilteredLines filtered;
+            const auto log = LogOf(lines, readSize);
+            PassContext context{log,     true,  setting.buildUsers,
+                                record,  users, setting.selection ? &*setting.selection : nullptr,
+                                filtered};
+            FakeOutput output;
+            std::int64_t pauses = 0;
+            output.OnPause = [&] {
+                // Pauses come after every 4096th line.
+                EXPECT_EQ(record.RecordCols, after[static_cast<std::size_t>(++pauses * 4096 - 1)])
+                    << setting.name;
+                return PassOutput::Pause::None;
+            };
+            FilterPass pass(context, options, output);
+            pass.Run();
+            EXPECT_EQ(pauses, 2) << setting.name;
+            ASSERT_EQ(output.Grid.size(), static_cast<std::size_t>(filtered.Count()))
                 << setting.name;
-            return PassOutput::Pause::None;
-        };
-        FilterPass pass(context, options, output);
-        pass.Run();
-        EXPECT_EQ(pauses, 2) << setting.name;
-        ASSERT_EQ(output.Grid.size(), static_cast<std::size_t>(filtered.Count())) << setting.name;
-        ASSERT_GT(output.Grid.size(), 10u) << setting.name;
-        for (std::size_t row = 0; row < output.Grid.size(); ++row) {
-            const std::size_t at = lineAt.at(filtered[static_cast<std::int64_t>(row)].data());
-            ASSERT_EQ(output.Grid[row], after[at]) << setting.name << ", row " << row;
+            ASSERT_GT(output.Grid.size(), 10u) << setting.name;
+            for (std::size_t row = 0; row < output.Grid.size(); ++row) {
+                const auto at =
+                    static_cast<std::size_t>(filtered.LineOf(static_cast<std::int64_t>(row)));
+                ASSERT_EQ(output.Grid[row], after[at]) << setting.name << ", row " << row;
+            }
+            EXPECT_EQ(record.RecordCols, after.back()) << setting.name;
+            for (int c = 0; c < kGridColumns; ++c)
+                EXPECT_EQ(record.RecordColsUpper[c], text::UpperCase(after.back()[c]))
+                    << setting.name;
         }
-        EXPECT_EQ(record.RecordCols, after.back()) << setting.name;
-        for (int c = 0; c < kGridColumns; ++c)
-            EXPECT_EQ(record.RecordColsUpper[c], text::UpperCase(after.back()[c])) << setting.name;
-    }
 }
 
 // Window events may change the record during a pause; the lines after it

@@ -81,8 +81,10 @@ std::vector<std::string> ReferenceLines(std::string_view data)
 std::vector<std::string> Lines(const LogLines &log)
 {
     std::vector<std::string> lines;
-    for (std::int64_t i = 0; i < log.Count(); ++i)
-        lines.emplace_back(log[i]);
+    const auto source = log.ReadFrom(0);
+    while (const LineBlock *block = source->NextBlock())
+        for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i)
+            lines.emplace_back(block->Line(i));
     return lines;
 }
 
@@ -176,7 +178,7 @@ TEST(BadInput, DevicesAndPipesAreNeverOpened)
     ::close(watch);
 }
 
-TEST(BadInput, FileChangingWhileReadGivesWhatWasRead)
+TEST(BadInput, FileChangingWhileReadGivesWhatWasReadThenCountsAsChanged)
 {
     TempFolder folder;
     const std::string path = folder.Write("live.log", std::string(20 << 20, 'a') + "\r\nend\r\n");
@@ -191,9 +193,16 @@ TEST(BadInput, FileChangingWhileReadGivesWhatWasRead)
     }};
     auto log = ReadLogFile(path, nullptr, shrinking);
     ASSERT_EQ(log->Count(), 1);
-    EXPECT_LT((*log)[0].size(), std::size_t{20} << 20);
+    EXPECT_LT(log->Size(), std::size_t{20} << 20);
+    try {
+        (void)(*log)[0];
+        FAIL() << "a shrunken file read as the imported log";
+    } catch (const IoError &e) {
+        EXPECT_STREQ(e.what(), kLogFileChanged);
+    }
 
-    // A writer appends while the reader works: the new lines are read too.
+    // A writer appends while the reader works: the file is read to the size
+    // it had when it was opened.
     folder.Write("live.log", "first\r\n");
     reads = 0;
     FileCalls growing{[&](int fd, char *buffer, std::size_t count) -> long {
@@ -204,8 +213,8 @@ TEST(BadInput, FileChangingWhileReadGivesWhatWasRead)
         return ::read(fd, buffer, count);
     }};
     log = ReadLogFile(path, nullptr, growing);
-    ASSERT_EQ(log->Count(), 3);
-    EXPECT_EQ((*log)[2], "last");
+    EXPECT_TRUE(log->Grew());
+    EXPECT_EQ(Lines(*log), std::vector<std::string>{"first"});
 }
 
 TEST(BadInput, FileReplacedBetweenSizeAndOpenIsReadWhole)

@@ -24,6 +24,8 @@ private slots:
     void hugeFieldIsReleasedByTheNextImport();
     void closingDuringAnImportEndsItCleanly();
     void importAskedForDuringAnImportWaits();
+    void logChangedSinceItsImportChangesNothing_data();
+    void logChangedSinceItsImportChangesNothing();
 };
 
 namespace {
@@ -241,9 +243,11 @@ void WindowRobustnessTest::bigLogMemoryIsReturned()
     const QString big = f.WriteLog("big.log", BigLog());
     const QString small = f.WriteLog("small.log", "select 1\r\n");
 
+    // The log stays in its file: the window holds its index and one block.
     const std::int64_t before = ResidentBytes();
     f.Import(big);
-    QVERIFY(ResidentBytes() > before + (100 << 20));
+    QVERIFY2(ResidentBytes() < before + (60 << 20),
+             qPrintable(QString("resident %1 MB after the big log").arg(ResidentBytes() >> 20)));
     f.Import(small);
     QVERIFY2(ResidentBytes() < before + (60 << 20),
              qPrintable(QString("resident %1 MB after the small log").arg(ResidentBytes() >> 20)));
@@ -320,6 +324,39 @@ void WindowRobustnessTest::importAskedForDuringAnImportWaits()
     QTRY_COMPARE(f.form->PassCount(), 2);
     QCOMPARE(f.Panel(0), QString("1 lines in log"));
     QCOMPARE(f.ResultLines(), QStringList{"select 1"});
+}
+
+void WindowRobustnessTest::logChangedSinceItsImportChangesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("filter") << "FilterBtn";
+    QTest::newRow("save") << "SaveBtn";
+}
+
+// The window reads the log's lines from its file: once the file is another,
+// a pass or a save says so and leaves the window and the disk as they were.
+void WindowRobustnessTest::logChangedSinceItsImportChangesNothing()
+{
+    QFETCH(QString, button);
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    const QString log = f.WriteLog("trace.log", "select 1\r\nselect 2\r\n");
+    f.Import(log);
+    QCOMPARE(f.ResultLines(), (QStringList{"select 1", "select 2"}));
+    const QString target = f.dir.filePath("results.txt");
+    AnswerSave(f, target);
+    const int passes = f.form->PassCount();
+
+    f.WriteLog("trace.log", "select 1\r\nselect 2\r\nselect 3\r\n");
+    f.Click(button.toLatin1().constData());
+
+    QCOMPARE(f.dialogs.Errors,
+             QStringList{"The log file has changed since it was imported. Import it again."});
+    QCOMPARE(f.form->PassCount(), passes);
+    QCOMPARE(f.ResultLines(), (QStringList{"select 1", "select 2"}));
+    QCOMPARE(f.form->Filtered().Count(), 2);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(f.Panel(0), QString("2 lines in log"));
 }
 
 QTEST_MAIN(WindowRobustnessTest)

@@ -250,7 +250,7 @@ void SaveAboutTest::savedBytesAreTheFilteredLines()
     QCOMPARE(ReadAll(target), saved);
     QByteArray filtered;
     for (std::int64_t i = 0; i < f.form->Filtered().Count(); ++i) {
-        const std::string_view line = f.form->Filtered()[i];
+        const std::string line = f.form->Filtered()[i];
         filtered += QByteArray(line.data(), static_cast<qsizetype>(line.size())) + "\r\n";
     }
     QCOMPARE(filtered, saved);

@@ -1,0 +1,171 @@
+#include "line_block.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kCr = '\r';
+
+} // namespace
+
+BlockReader::BlockReader(ByteInput &input, std::uint64_t limit, std::int64_t firstLine,
+                         std::size_t readSize)
+    : input_(input), left_(limit), readSize_(std::max<std::size_t>(readSize, 1)),
+      nextLine_(firstLine), skipTo_(firstLine)
+{
+}
+
+const LineBlock *BlockReader::NextBlock()
+{
+    do {
+        if (!NextCut())
+            return nullptr;
+    } while (block_.Empty());
+    return &block_;
+}
+
+// Drops the block handed out last and cuts the next one; false when the data
+// is used up.
+bool BlockReader::NextCut()
+{
+    if (cut_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + cut_, size_ - cut_);
+        size_ -= cut_;
+        consumed_ += cut_;
+        cut_ = 0;
+    }
+    std::size_t want = readSize_;
+    for (;;) {
+        while (!atEnd_ && size_ < want)
+            ReadMore(want);
+        cut_ = atEnd_ ? size_ : CutPoint();
+        if (cut_ > 0 || atEnd_)
+            break;
+        // No line ends in the buffer: a line longer than a read.
+        want = size_ * 2;
+    }
+    if (cut_ == 0)
+        return false;
+
+    endCount_ = 0;
+    IndexLineEnds(cut_);
+    // Text after the last line end (beyond the LF that may belong to it) is
+    // a last line without a line end.
+    if (atEnd_) {
+        std::size_t tail = 0;
+        if (endCount_ != 0) {
+            tail = ends_[endCount_ - 1] + 1;
+            if (tail < cut_ && buffer_[tail] == '\n')
+                ++tail;
+        }
+        if (tail < cut_) {
+            ends_.resize(std::max(ends_.size(), endCount_ + 1));
+            ends_[endCount_++] = cut_;
+        }
+    }
+    block_.bytes_ = buffer_.get();
+    block_.size_ = cut_;
+    block_.ends_ = ends_.data();
+    block_.count_ = endCount_;
+    block_.base_ = nextLine_;
+    nextLine_ += static_cast<std::int64_t>(endCount_);
+    block_.firstLine_ = std::clamp(skipTo_, block_.base_, nextLine_);
+    return true;
+}
+
+void BlockReader::ReadMore(std::size_t want)
+{
+    if (left_ == 0) {
+        atEnd_ = true;
+        return;
+    }
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(want - size_, left_));
+    Reserve(size_ + room);
+    char *const fresh = buffer_.get() + size_;
+    std::size_t got = input_.Read(fresh, room);
+    if (got == 0) {
+        atEnd_ = true;
+        return;
+    }
+    left_ -= got;
+    if (const void *z = std::memchr(fresh, kCtrlZ, got)) {
+        got = static_cast<std::size_t>(static_cast<const char *>(z) - fresh);
+        atEnd_ = ctrlZ_ = true;
+    }
+    size_ += got;
+}
+
+void BlockReader::Reserve(std::size_t bytes)
+{
+    if (bytes <= capacity_)
+        return;
+    std::unique_ptr<char[]> bigger(new char[bytes]);
+    if (size_ > 0)
+        std::memcpy(bigger.get(), buffer_.get(), size_);
+    buffer_ = std::move(bigger);
+    capacity_ = bytes;
+}
+
+// After the last line end whose LF, if any, is in the buffer; 0 when there
+// is none.
+std::size_t BlockReader::CutPoint() const
+{
+    if (size_ < 2)
+        return 0;
+    const void *cr = ::memrchr(buffer_.get(), kCr, size_ - 1);
+    if (!cr)
+        return 0;
+    std::size_t cut = static_cast<std::size_t>(static_cast<const char *>(cr) - buffer_.get()) + 1;
+    if (buffer_[cut] == '\n')
+        ++cut;
+    return cut;
+}
+
+// Records the offset of every CR in [0, to).
+void BlockReader::IndexLineEnds(std::size_t to)
+{
+    const char *const base = buffer_.get();
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // 64 bytes at a time into a bit mask: lines are short, so a call to
+    // memchr per line would cost more than the scan itself.
+    const __m128i cr = _mm_set1_epi8(kCr);
+    auto crMask = [&](std::size_t offset) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + offset));
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr))));
+    };
+    for (; to - at >= 64; at += 64) {
+        std::uint64_t mask =
+            crMask(at) | crMask(at + 16) << 16 | crMask(at + 32) << 32 | crMask(at + 48) << 48;
+        if (ends_.size() < endCount_ + 64)
+            ends_.resize(std::max<std::size_t>(2 * ends_.size(), 4096));
+        // Four offsets are written whatever the count (a chunk rarely holds
+        // more), which spares a mispredicted branch per line; those past the
+        // count are overwritten later.
+        std::size_t *out = ends_.data() + endCount_;
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < 4; ++k, mask &= mask - 1) {
+            out[k] = at + static_cast<std::size_t>(std::countr_zero(mask));
+            count += mask != 0;
+        }
+        for (; mask != 0; mask &= mask - 1)
+            out[count++] = at + static_cast<std::size_t>(std::countr_zero(mask));
+        endCount_ += count;
+    }
+#endif
+    while (const void *found = std::memchr(base + at, kCr, to - at)) {
+        const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
+        if (ends_.size() <= endCount_)
+            ends_.resize(std::max<std::size_t>(2 * ends_.size(), 4096));
+        ends_[endCount_++] = offset;
+        at = offset + 1;
+    }
+}

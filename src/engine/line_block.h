@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// Bytes of a log as they come: from the log file, from memory, from a stream.
+class ByteInput {
+public:
+    virtual ~ByteInput() = default;
+    // Up to `count` bytes into `buffer`; 0 at the end. Throws IoError when the
+    // bytes cannot be had.
+    virtual std::size_t Read(char *buffer, std::size_t count) = 0;
+};
+
+// A run of consecutive whole lines of a log, by the line rules of a log file:
+// a line ends at CR, an LF right after the CR belongs to that line end, a lone
+// LF stays in the line, and a final line end adds no empty line. Its views
+// are valid only until its source reads the next block.
+class LineBlock {
+public:
+    std::int64_t FirstLine() const { return firstLine_; }
+    std::int64_t EndLine() const { return base_ + static_cast<std::int64_t>(count_); }
+    bool Empty() const { return EndLine() == firstLine_; }
+
+    // Line `line` (its number in the log, FirstLine() <= line < EndLine())
+    // without its line end.
+    std::string_view Line(std::int64_t line) const
+    {
+        const auto entry = static_cast<std::size_t>(line - base_);
+        const std::size_t start = StartOf(entry);
+        return {bytes_ + start, ends_[entry] - start};
+    }
+    // Where line `line` starts in the block's bytes.
+    std::size_t OffsetOf(std::int64_t line) const
+    {
+        return StartOf(static_cast<std::size_t>(line - base_));
+    }
+
+private:
+    friend class BlockReader;
+
+    std::size_t StartOf(std::size_t entry) const
+    {
+        if (entry == 0)
+            return 0;
+        std::size_t start = ends_[entry - 1] + 1;
+        if (start < size_ && bytes_[start] == '\n')
+            ++start;
+        return start;
+    }
+
+    const char *bytes_ = nullptr;
+    std::size_t size_ = 0;
+    // The offset of each line's CR, or of the data's end for a last line
+    // without one.
+    const std::size_t *ends_ = nullptr;
+    std::size_t count_ = 0;
+    std::int64_t base_ = 0; // the line of ends_[0]
+    std::int64_t firstLine_ = 0;
+};
+
+// Where a pass takes its lines: the log store, or a stream.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // The next block, or nullptr after the last. The block and every view
+    // into it stay valid until the next call.
+    virtual const LineBlock *NextBlock() = 0;
+};
+
+// Cuts bytes into blocks of whole lines, in large reads. Only the last
+// partial line of a read is carried into the next block, so memory is one
+// block plus the longest line. The data ends at the first Ctrl+Z, at the end
+// of the input, or after `limit` bytes.
+class BlockReader : public LineSource {
+public:
+    static constexpr std::size_t kReadSize = std::size_t{8} << 20;
+
+    // `firstLine` numbers the lines; the input starts where a line does.
+    // Reads are `readSize` bytes, or more for a longer line.
+    BlockReader(ByteInput &input, std::uint64_t limit, std::int64_t firstLine = 0,
+                std::size_t readSize = kReadSize);
+    BlockReader(const BlockReader &) = delete;
+    BlockReader &operator=(const BlockReader &) = delete;
+
+    const LineBlock *NextBlock() override;
+
+    // Leaves out the block's lines before `line` (in this block or later).
+    void SkipTo(std::int64_t line) { skipTo_ = line; }
+    // Bytes of the data before the block handed out last (after it, once
+    // NextBlock has returned nullptr).
+    std::uint64_t Consumed() const { return consumed_; }
+    // True once a Ctrl+Z ended the data.
+    bool StoppedAtCtrlZ() const { return ctrlZ_; }
+
+private:
+    bool NextCut();
+    void ReadMore(std::size_t want);
+    void Reserve(std::size_t bytes);
+    std::size_t CutPoint() const;
+    void IndexLineEnds(std::size_t to);
+
+    ByteInput &input_;
+    std::uint64_t left_; // bytes the limit still allows
+    std::size_t readSize_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0; // bytes in the buffer
+    std::size_t cut_ = 0;  // bytes of the block handed out last
+    bool atEnd_ = false;
+    bool ctrlZ_ = false;
+    std::uint64_t consumed_ = 0;
+    std::int64_t nextLine_ = 0;
+    std::int64_t skipTo_ = 0;
+    // Line ends of the block, with room to spare for the scan's wide writes.
+    std::vector<std::size_t> ends_;
+    std::size_t endCount_ = 0;
+    LineBlock block_;
+};
