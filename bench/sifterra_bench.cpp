@@ -24,6 +24,7 @@
 #include "log_reader.h"
 #include "option_boxes.h"
 #include "reference.h"
+#include "results_file.h"
 #include "text.h"
 #include "trace_record.h"
 #include "users_tree.h"
@@ -76,6 +77,7 @@ struct Args {
     bool buildUsers = false;
     bool digest = false;
     bool eager = false;
+    std::string save; // results file written after the pass
     std::int64_t capacity = 10000;
 };
 
@@ -89,6 +91,7 @@ struct Args {
                  "                      [--include TEXT] [--exclude TEXT]\n"
                  "                      [--date TEXT] [--start-line N] [--user TEXT [--spid ID]]\n"
                  "                      [--build-users] [--stop [--capacity LINES]] [--digest]\n"
+                 "                      [--save RESULTS_FILE]\n"
                  "Boxes: --select --update --insert --delete --create --drop --exec\n"
                  "--grant --revoke --kill --set --active --new --ended --filter-start\n"
                  "--comments --all --reverse. Texts are taken as the\n"
@@ -150,6 +153,8 @@ Args ParseArgs(int argc, char **argv)
             a.digest = true;
         else if (arg == "--eager")
             a.eager = true;
+        else if (arg == "--save")
+            a.save = value();
         else if (arg == "--capacity")
             a.capacity = std::strtoll(value().c_str(), nullptr, 10);
         else
@@ -356,9 +361,14 @@ void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Res
     r.seconds = watch.Wall();
     r.cpu = watch.Cpu();
 
-    r.extra = " found=" + std::to_string(pass.FoundCount()) +
-              " shown=" + std::to_string(pass.ShownCount()) +
-              " filtered=" + std::to_string(filtered.Count());
+    if (!a.save.empty()) {
+        ResultsFile results(a.save);
+        results.WriteAndCommit(filtered);
+        r.extra += " saved_s=" + std::to_string(watch.Wall() - r.seconds);
+    }
+    r.extra += " found=" + std::to_string(pass.FoundCount()) +
+               " shown=" + std::to_string(pass.ShownCount()) +
+               " filtered=" + std::to_string(filtered.Count());
     if (a.buildUsers) {
         std::size_t ids = 0;
         for (const auto &user : users.Users())

@@ -134,9 +134,13 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         ImportProgress->setValue(0);
         QElapsedTimer lastPump;
         lastPump.start();
+        // The first block moves the bar at once: a warm log is read in less
+        // time than one pause apart.
+        bool first = true;
         lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
-            if (bytesRead < 1024 || lastPump.elapsed() < kPumpMilliseconds)
+            if (bytesRead < 1024 || (!first && lastPump.elapsed() < kPumpMilliseconds))
                 return !Closing;
+            first = false;
             ImportProgress->setValue(static_cast<int>(
                 std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
             return PumpEvents(lastPump);

@@ -28,8 +28,10 @@ public:
     ResultsFile(const ResultsFile &) = delete;
     ResultsFile &operator=(const ResultsFile &) = delete;
 
-    // Creates the new file, writes each line followed by CR LF, flushes,
-    // closes and renames. Throws IoError with the system's text on a failure.
+    // Creates the new file, writes each line (read again from the log)
+    // followed by CR LF, flushes, closes and renames. Throws IoError with the
+    // system's text on a failure, and IoError(kLogFileChanged) when the log's
+    // file has changed since its import.
     void WriteAndCommit(const FilteredLines &lines);
 
     // The new file's name while it is being written.
