@@ -17,6 +17,7 @@
 #include "dialogs.h"
 #include "edit_box.h"
 #include "file_names.h"
+#include "log_form.h"
 #include "log_reader.h"
 #include "results_file.h"
 #include "spin_buttons.h"
@@ -160,7 +161,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     EmptyUsers();
 
     const ::LogLines &log = *LogLines;
-    GridMode = !log.Empty() && log[0].substr(0, 20).find('\t') != std::string_view::npos;
+    GridMode = !log.Empty() && IsTabDelimited(log[0]);
     if (GridMode) {
         Results->hide();
         Grid->show();

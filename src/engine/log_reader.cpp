@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,39 @@ long SystemRead(int fd, char *buffer, std::size_t count)
     return static_cast<long>(::read(fd, buffer, count));
 }
 
+// A descriptor left non-blocking by whoever handed it over (a shell may
+// pass standard input so) has to be waited for.
+bool WaitForInput(int fd)
+{
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
+std::shared_ptr<LogLines> ReadToEnd(int fd, std::size_t capacity, const ReadProgress &progress,
+                                    const FileCalls &calls)
+{
+    try {
+        LogLines::Builder builder(capacity);
+        for (;;) {
+            const std::span<char> space = builder.FreeSpace();
+            const long got = calls.Read(fd, space.data(), std::min(space.size(), kBlockSize));
+            if (got < 0) {
+                if (errno == EINTR ||
+                    ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitForInput(fd)))
+                    continue;
+                throw IoError(SystemErrorText(errno));
+            }
+            if (got == 0 || !builder.Commit(static_cast<std::size_t>(got)))
+                break;
+            if (progress && !progress(builder.Size()))
+                throw OperationCancelled();
+        }
+        return builder.Finish();
+    } catch (const std::bad_alloc &) {
+        throw IoError("Not enough memory to read the log file");
+    }
+}
+
 } // namespace
 
 std::uint64_t FileSizeOf(const std::string &path)
@@ -66,27 +100,15 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw IoError(kCannotOpenLogFile);
+    // One byte more than the size, so that a file that has not grown is read
+    // to its end without enlarging the buffer.
+    return ReadToEnd(file.Get(), static_cast<std::size_t>(st.st_size) + 1, progress, calls);
+}
 
-    try {
-        // One byte more than the size, so that a file that has not grown is
-        // read to its end without enlarging the buffer.
-        LogLines::Builder builder(static_cast<std::size_t>(st.st_size) + 1);
-        for (;;) {
-            const std::span<char> space = builder.FreeSpace();
-            const long got =
-                calls.Read(file.Get(), space.data(), std::min(space.size(), kBlockSize));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw IoError(SystemErrorText(errno));
-            }
-            if (got == 0 || !builder.Commit(static_cast<std::size_t>(got)))
-                break;
-            if (progress && !progress(builder.Size()))
-                throw OperationCancelled();
-        }
-        return builder.Finish();
-    } catch (const std::bad_alloc &) {
-        throw IoError("Not enough memory to read the log file");
-    }
+std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress)
+{
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const std::size_t start = regular ? static_cast<std::size_t>(st.st_size) + 1 : kBlockSize;
+    return ReadToEnd(fd, start, progress, FileCalls{SystemRead});
 }

@@ -22,6 +22,11 @@ std::uint64_t FileSizeOf(const std::string &path);
 // writer that truncates it meanwhile cannot harm the program.
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress);
 
+// Reads a log from a descriptor that is already open (standard input, a
+// pipe, a FIFO) to its end. The descriptor stays open. A read failure throws
+// IoError with the system's text.
+std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress);
+
 // The low-level calls the reader makes, replaceable by tests that need a read
 // to fail part-way.
 struct FileCalls {
