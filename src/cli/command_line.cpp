@@ -137,7 +137,7 @@ public:
     CommandLine Parse()
     {
         std::optional<std::string> user, spid;
-        int formats = 0;
+        bool formatGiven = false;
         std::vector<std::string> operands;
         bool optionsEnded = false;
         for (next_ = 0; next_ < args_.size();) {
@@ -180,7 +180,10 @@ public:
                 line_.BareLineFeeds = true;
             } else if (const auto format = FormatOf(name_)) {
                 NoValue();
-                formats += line_.Format != *format;
+                if (formatGiven && line_.Format != *format)
+                    throw UsageError(
+                        "only one of --grid, --json, --count and --users can be given");
+                formatGiven = true;
                 line_.Format = *format;
             } else if (name_ == "--help") {
                 NoValue();
@@ -194,8 +197,6 @@ public:
         }
         if (line_.Help || line_.Version)
             return line_;
-        if (formats > 1)
-            throw UsageError("only one of --grid, --json, --count and --users can be given");
         if (spid && !user)
             throw UsageError("--spid needs --user");
         if (user)

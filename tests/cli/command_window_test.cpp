@@ -206,6 +206,7 @@ class CommandWindowTest : public QObject {
 private slots:
     void commandMatchesTheWindow_data();
     void commandMatchesTheWindow();
+    void limitStopsAsAFullBoxDoes();
 };
 
 void CommandWindowTest::commandMatchesTheWindow_data()
@@ -325,6 +326,38 @@ void CommandWindowTest::commandMatchesTheWindow()
             }
             QVERIFY2(rows == shown, describe);
         }
+    }
+}
+
+// "Stop on full box" checked: the grid stops at 500 rows and the save writes
+// them, as --limit 500 does. The text box stops at 10,000 lines, but the
+// save writes the line it refused too; --limit writes what the box took.
+void CommandWindowTest::limitStopsAsAFullBoxDoes()
+{
+    for (const bool tab : {true, false}) {
+        const int rows = tab ? 600 : 10100;
+        QByteArray log;
+        for (int i = 0; i < rows; ++i)
+            log += (tab ? "event\tjoe\tx\t1\tdate\tfin\tapp\tselect " + QByteArray::number(i)
+                        : "SELECT " + QByteArray::number(i)) +
+                   "\r\n";
+        FormFixture f;
+        const QString path = f.WriteLog("trace.log", log);
+        f.SetChecked("SelectChk", true);
+        f.Import(path);
+        const QString saved = f.dir.filePath("saved.txt");
+        f.dialogs.FileAnswers = {saved};
+        f.Click("SaveBtn");
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray expected = file.readAll();
+        const int limit = tab ? 500 : 10000;
+        if (!tab)
+            expected.chop(QByteArray("SELECT 10000\r\n").size());
+        const CommandRun run =
+            RunCommand({"--select", "--limit", std::to_string(limit), path.toStdString()});
+        QCOMPARE(Bytes(run.Out), expected);
+        QCOMPARE(expected.count('\n'), limit);
     }
 }
 
