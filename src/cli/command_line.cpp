@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 #include "text.h"
 #include "windows_1252.h"
@@ -136,82 +137,90 @@ public:
 
     CommandLine Parse()
     {
-        std::optional<std::string> user, spid;
-        bool formatGiven = false;
-        std::vector<std::string> operands;
         bool optionsEnded = false;
         for (next_ = 0; next_ < args_.size();) {
             const std::string &arg = args_[next_++];
-            if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-                operands.push_back(arg);
-                continue;
-            }
-            if (arg == "--") {
+            if (optionsEnded || arg == "-" || !arg.starts_with("-"))
+                operands_.push_back(arg);
+            else if (arg == "--")
                 optionsEnded = true;
-                continue;
-            }
-            if (!arg.starts_with("--"))
-                throw UsageError("unknown option '" + arg + "'");
-            const std::size_t equals = arg.find('=');
-            name_ = arg.substr(0, equals);
-            inlineValue_.reset();
-            if (equals != std::string::npos)
-                inlineValue_ = arg.substr(equals + 1);
-
-            if (const BoxOption *box = FindBox(std::string_view(name_).substr(2))) {
-                NoValue();
-                Tick(line_.Options, *box);
-            } else if (name_ == "--include") {
-                line_.Options.IncludeText = BoxText(Value());
-            } else if (name_ == "--exclude") {
-                line_.Options.ExcludeText = BoxText(Value());
-            } else if (name_ == "--date") {
-                line_.Options.DateText = BoxText(Value());
-            } else if (name_ == "--user") {
-                user = LogBytes(Value());
-            } else if (name_ == "--spid") {
-                spid = LogBytes(Value());
-            } else if (name_ == "--start-line") {
-                line_.Options.StartLine = ParseStartLine(Value());
-            } else if (name_ == "--limit") {
-                line_.Limit = ParseLimit(Value());
-            } else if (name_ == "--lf") {
-                NoValue();
-                line_.BareLineFeeds = true;
-            } else if (const auto format = FormatOf(name_)) {
-                NoValue();
-                if (formatGiven && line_.Format != *format)
-                    throw UsageError(
-                        "only one of --grid, --json, --count and --users can be given");
-                formatGiven = true;
-                line_.Format = *format;
-            } else if (name_ == "--help") {
-                NoValue();
-                line_.Help = true;
-            } else if (name_ == "--version") {
-                NoValue();
-                line_.Version = true;
-            } else {
-                throw UsageError("unknown option '" + name_ + "'");
-            }
+            else
+                TakeOption(arg);
         }
-        if (line_.Help || line_.Version)
-            return line_;
-        if (spid && !user)
-            throw UsageError("--spid needs --user");
-        if (user)
-            line_.Selection =
-                spid ? TreeSelection{*spid, *user, true} : TreeSelection{*user, "", false};
-        if (operands.empty())
-            throw UsageError("no log file given (- reads standard input)");
-        if (operands.size() > 1)
-            throw UsageError("one log file at a time, not '" + operands[0] + "' and '" +
-                             operands[1] + "'");
-        line_.LogName = operands[0];
+        if (!line_.Help && !line_.Version)
+            Complete();
         return line_;
     }
 
 private:
+    void TakeOption(const std::string &arg)
+    {
+        if (!arg.starts_with("--"))
+            throw UsageError("unknown option '" + arg + "'");
+        const std::size_t equals = arg.find('=');
+        name_ = arg.substr(0, equals);
+        inlineValue_.reset();
+        if (equals != std::string::npos)
+            inlineValue_ = arg.substr(equals + 1);
+
+        if (const BoxOption *box = FindBox(std::string_view(name_).substr(2))) {
+            NoValue();
+            Tick(line_.Options, *box);
+        } else if (name_ == "--include") {
+            line_.Options.IncludeText = BoxText(Value());
+        } else if (name_ == "--exclude") {
+            line_.Options.ExcludeText = BoxText(Value());
+        } else if (name_ == "--date") {
+            line_.Options.DateText = BoxText(Value());
+        } else if (name_ == "--user") {
+            user_ = LogBytes(Value());
+        } else if (name_ == "--spid") {
+            spid_ = LogBytes(Value());
+        } else if (name_ == "--start-line") {
+            line_.Options.StartLine = ParseStartLine(Value());
+        } else if (name_ == "--limit") {
+            line_.Limit = ParseLimit(Value());
+        } else if (const auto format = FormatOf(name_)) {
+            NoValue();
+            if (formatGiven_ && line_.Format != *format)
+                throw UsageError("only one of --grid, --json, --count and --users can be given");
+            formatGiven_ = true;
+            line_.Format = *format;
+        } else if (bool CommandLine::*flag = FlagOf(name_)) {
+            NoValue();
+            line_.*flag = true;
+        } else {
+            throw UsageError("unknown option '" + name_ + "'");
+        }
+    }
+
+    // What only the whole command line tells.
+    void Complete()
+    {
+        if (spid_ && !user_)
+            throw UsageError("--spid needs --user");
+        if (user_)
+            line_.Selection =
+                spid_ ? TreeSelection{*spid_, *user_, true} : TreeSelection{*user_, "", false};
+        if (operands_.empty())
+            throw UsageError("no log file given (- reads standard input)");
+        if (operands_.size() > 1)
+            throw UsageError("one log file at a time, not '" + operands_[0] + "' and '" +
+                             operands_[1] + "'");
+        line_.LogName = operands_[0];
+    }
+
+    static bool CommandLine::*FlagOf(std::string_view name)
+    {
+        if (name == "--lf")
+            return &CommandLine::BareLineFeeds;
+        if (name == "--help")
+            return &CommandLine::Help;
+        if (name == "--version")
+            return &CommandLine::Version;
+        return nullptr;
+    }
+
     static std::optional<OutputFormat> FormatOf(std::string_view name)
     {
         if (name == "--grid")
@@ -253,6 +262,9 @@ private:
 
     std::span<const std::string> args_;
     std::size_t next_ = 0;
+    std::vector<std::string> operands_;
+    std::optional<std::string> user_, spid_;
+    bool formatGiven_ = false;
     std::string name_;
     std::optional<std::string> inlineValue_;
     CommandLine line_;
