@@ -25,7 +25,9 @@ class CapturedFile {
 public:
     explicit CapturedFile(std::string_view contents = {}) : file_(std::tmpfile())
     {
-        if (!file_ || std::fwrite(contents.data(), 1, contents.size(), file_) != contents.size() ||
+        if (!file_ ||
+            (!contents.empty() &&
+             std::fwrite(contents.data(), 1, contents.size(), file_) != contents.size()) ||
             std::fflush(file_) != 0)
             throw std::runtime_error("cannot make a temporary file");
         std::rewind(file_);
