@@ -1,63 +1,36 @@
 #include "command_line.h"
 
-#include <array>
 #include <charconv>
 #include <string_view>
 #include <vector>
 
+#include "option_boxes.h"
 #include "text.h"
 #include "windows_1252.h"
 
 namespace {
 
-struct BoxOption {
-    std::string_view Name;
-    bool FilterOptions::*Field;
-};
-
-constexpr std::array<BoxOption, 18> kBoxOptions = {{
-    {"select", &FilterOptions::SelectChk},
-    {"update", &FilterOptions::UpdateChk},
-    {"insert", &FilterOptions::InsertChk},
-    {"delete", &FilterOptions::DeleteChk},
-    {"create", &FilterOptions::CreateChk},
-    {"drop", &FilterOptions::DropChk},
-    {"exec", &FilterOptions::ExecChk},
-    {"grant", &FilterOptions::GrantChk},
-    {"revoke", &FilterOptions::RevokeChk},
-    {"kill", &FilterOptions::KillChk},
-    {"set", &FilterOptions::SetChk},
-    {"active", &FilterOptions::ActiveChk},
-    {"new", &FilterOptions::NewChk},
-    {"ended", &FilterOptions::EndChk},
-    {"filter-start", &FilterOptions::StartChk},
-    {"comments", &FilterOptions::CommentsChk},
-    {"all", &FilterOptions::AllChk},
-    {"reverse", &FilterOptions::RevChk},
-}};
-
-const BoxOption *FindBox(std::string_view name)
+const OptionBox *FindBox(std::string_view option)
 {
-    for (const BoxOption &box : kBoxOptions)
-        if (box.Name == name)
+    for (const OptionBox &box : kOptionBoxes)
+        if (!box.LongOption.empty() && box.LongOption == option)
             return &box;
     return nullptr;
 }
 
-// A box checked as the window checks it: "All" clears every kind box and
-// any other box clears "All" ("Reverse logic?" is no kind box); a box that
-// is checked already changes nothing.
-void Tick(FilterOptions &options, const BoxOption &box)
+// A box checked as the window checks it: "All" clears the kind boxes, any
+// other box clears "All"; a box that is checked already changes nothing.
+void Tick(FilterOptions &options, const OptionBox &box)
 {
     if (options.*box.Field)
         return;
     options.*box.Field = true;
-    if (box.Field != &FilterOptions::AllChk) {
+    if (box.Role != BoxRole::All) {
         options.AllChk = false;
         return;
     }
-    for (const BoxOption &other : kBoxOptions)
-        if (other.Field != &FilterOptions::AllChk && other.Field != &FilterOptions::RevChk)
+    for (const OptionBox &other : kOptionBoxes)
+        if (IsKindBox(other))
             options.*other.Field = false;
 }
 
@@ -163,7 +136,7 @@ private:
         if (equals != std::string::npos)
             inlineValue_ = arg.substr(equals + 1);
 
-        if (const BoxOption *box = FindBox(std::string_view(name_).substr(2))) {
+        if (const OptionBox *box = FindBox(name_)) {
             NoValue();
             Tick(line_.Options, *box);
         } else if (name_ == "--include") {

@@ -10,6 +10,7 @@
 
 #include "command_runner.h"
 #include "form_fixture.h"
+#include "option_boxes.h"
 #include "text_codec.h"
 #include "tree_view.h"
 
@@ -99,21 +100,22 @@ std::string TabLine(std::mt19937 &random, bool whole)
     return line;
 }
 
-// Control names of the boxes, with their options on the command line.
-const std::vector<std::pair<const char *, std::string>> kBoxes = {
-    {"SelectChk", "--select"},     {"UpdateChk", "--update"}, {"InsertChk", "--insert"},
-    {"DeleteChk", "--delete"},     {"CreateChk", "--create"}, {"DropChk", "--drop"},
-    {"ExecChk", "--exec"},         {"GrantChk", "--grant"},   {"RevokeChk", "--revoke"},
-    {"KillChk", "--kill"},         {"SetChk", "--set"},       {"ActiveChk", "--active"},
-    {"NewChk", "--new"},           {"EndChk", "--ended"},     {"StartChk", "--filter-start"},
-    {"CommentsChk", "--comments"}, {"AllChk", "--all"},       {"RevChk", "--reverse"}};
+// The boxes that the command line has a switch for.
+std::vector<OptionBox> SwitchedBoxes()
+{
+    std::vector<OptionBox> boxes;
+    for (const OptionBox &box : kOptionBoxes)
+        if (!box.LongOption.empty())
+            boxes.push_back(box);
+    return boxes;
+}
 
 // One case: the log, and the options both as the window's controls take
 // them and as the command's arguments.
 struct Case {
     QByteArray Log;
     bool Tab = false;
-    std::vector<const char *> Boxes; // checked in this order
+    std::vector<std::string_view> Boxes; // checked in this order
     std::vector<std::string> Args;
     QString Include, Exclude, Date;
     int StartLine = 0;
@@ -130,10 +132,11 @@ Case RandomCase(std::mt19937 &random, bool tab)
         const std::string line = tab ? TabLine(random, i == 0) : TextLine(random);
         c.Log += QByteArray::fromStdString(line) + "\r\n";
     }
+    static const std::vector<OptionBox> boxes = SwitchedBoxes();
     for (int i = static_cast<int>(random() % 4); i > 0; --i) {
-        const auto &box = Pick(random, kBoxes);
-        c.Boxes.push_back(box.first);
-        c.Args.push_back(box.second);
+        const OptionBox &box = Pick(random, boxes);
+        c.Boxes.push_back(box.Name);
+        c.Args.emplace_back(box.LongOption);
     }
     // The window's boxes hold upper case; the command is given the texts as
     // typed, in UTF-8.
@@ -238,8 +241,8 @@ void CommandWindowTest::commandMatchesTheWindow()
 
         // The window: boxes clicked in order, texts typed, the log imported.
         f.SetChecked("ScreenStopChk", false);
-        for (const char *box : c.Boxes)
-            f.SetChecked(box, true);
+        for (const std::string_view box : c.Boxes)
+            f.SetChecked(std::string(box).c_str(), true);
         f.Get<QLineEdit>("IncludeText")->setText(c.Include);
         f.Get<QLineEdit>("ExcludeText")->setText(c.Exclude);
         f.Get<QLineEdit>("DateText")->setText(c.Date);

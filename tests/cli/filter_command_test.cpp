@@ -2,12 +2,16 @@
 // input from a file, a pipe or standard input, and its errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
 #include "../engine/temp_dir.h"
 #include "command_line.h"
 #include "command_runner.h"
+#include "option_boxes.h"
 
 namespace {
 
@@ -246,6 +250,28 @@ TEST_F(FilterCommand, ProgramGivesGrepsStatuses)
     const CommandRun help = RunProgram(SIFTERRA_FILTER, {"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Out.starts_with("Usage: sifterra-filter [OPTION]... FILE\n"));
+}
+
+// The help text and the man page are written by hand: each must name every
+// box that the command line has a switch for.
+TEST(CommandLine, HelpAndManualNameEveryBox)
+{
+    // The words of a text; the man page escapes the hyphens of an option.
+    const auto words = [](std::string text) {
+        for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
+            text.replace(at, 2, "-");
+        std::istringstream in(text);
+        return std::set<std::string>(std::istream_iterator<std::string>(in), {});
+    };
+    const std::set<std::string> help = words(RunCommand({"--help"}).Out);
+    const std::set<std::string> manual = words(ReadBytes(SIFTERRA_MANUAL));
+    for (const OptionBox &box : kOptionBoxes) {
+        if (box.LongOption.empty())
+            continue;
+        const std::string option(box.LongOption);
+        EXPECT_TRUE(help.contains(option)) << option;
+        EXPECT_TRUE(manual.contains(option)) << option;
+    }
 }
 
 TEST(CommandLine, ArgumentsInUtf8BecomeTheLogsBytes)
