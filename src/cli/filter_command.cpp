@@ -154,9 +154,14 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
         return kCommandFailed;
     }
     if (command.Help || command.Version) {
-        out.Write(command.Help ? kHelp : "sifterra-filter " SIFTERRA_VERSION "\n");
-        out.Flush();
-        return kLinesFound;
+        try {
+            out.Write(command.Help ? kHelp : "sifterra-filter " SIFTERRA_VERSION "\n");
+            out.Flush();
+            return kLinesFound;
+        } catch (const IoError &e) {
+            Report(err, e.what());
+            return kCommandFailed;
+        }
     }
 
     const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;

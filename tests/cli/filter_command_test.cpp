@@ -185,10 +185,12 @@ TEST_F(FilterCommand, ReportsAFullOutput)
     const int full = ::open("/dev/full", O_WRONLY);
     if (full < 0)
         GTEST_SKIP() << "no /dev/full";
-    CapturedFile err;
-    EXPECT_EQ(RunFilterCommand({{"--all", text}}, 0, full, err.Fd()), 2);
+    for (const char *option : {"--all", "--help"}) {
+        CapturedFile err;
+        EXPECT_EQ(RunFilterCommand({{option, text}}, 0, full, err.Fd()), 2) << option;
+        EXPECT_EQ(err.Contents(), "sifterra-filter: standard output: No space left on device\n");
+    }
     ::close(full);
-    EXPECT_EQ(err.Contents(), "sifterra-filter: standard output: No space left on device\n");
 }
 
 // Bad command lines, run as a shell runs the program: each gets its message
