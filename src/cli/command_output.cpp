@@ -8,7 +8,9 @@ CommandOutput::CommandOutput(const CommandLine &command, std::shared_ptr<const L
                              FilteredLines &filtered, OutputWriter &out)
     : format_(command.Format),
       lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),
-      limit_(command.Limit), log_(std::move(log)), filtered_(filtered), out_(out)
+      // The tree lists every user of the log, as the window's does.
+      limit_(command.Format == OutputFormat::Users ? std::nullopt : command.Limit),
+      log_(std::move(log)), filtered_(filtered), out_(out)
 {
 }
 

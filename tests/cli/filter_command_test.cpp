@@ -140,6 +140,11 @@ TEST_F(FilterCommand, WritesEachOutputForm)
         // The window clears "Comments" for a tab-delimited log.
         {"comments ignored in grid", {"--comments", "--count"}, true, "0\n", 1},
         {"grid users", {"--users"}, true, "JOE(DOM/LOGIN)\t12\nBOB(DOM/LOGIN)\t5\n", 0},
+        {"users whatever the limit",
+         {"--users", "--all", "--limit", "1"},
+         true,
+         "JOE(DOM/LOGIN)\t12\nBOB(DOM/LOGIN)\t5\n",
+         0},
     };
     const std::string text = Log("text.log", kTextLog);
     const std::string tab = Log("tab.log", kTabLog);
