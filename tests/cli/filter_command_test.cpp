@@ -232,6 +232,7 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
         {{log, log},
          "sifterra-filter: one log file at a time, not '" + log + "' and '" + log + "'" + try_help},
         {{"--select", missing}, "sifterra-filter: " + missing + ": No such file or directory\n"},
+        {{"--select", "/dev/null"}, "sifterra-filter: /dev/null: not a file or a pipe\n"},
         {{"--select", dir.Path().string()},
          "sifterra-filter: " + dir.Path().string() + ": Is a directory\n"},
         {{"--grid", log},
