@@ -4,7 +4,7 @@
 
 #include "result_formats.h"
 
-CommandOutput::CommandOutput(const CommandLine &command, std::shared_ptr<const LogLines> log,
+CommandOutput::CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
                              FilteredLines &filtered, OutputWriter &out)
     : format_(command.Format),
       lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),

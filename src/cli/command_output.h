@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "command_line.h"
+#include "filter_arguments.h"
 #include "filter_pass.h"
 #include "output_writer.h"
 
@@ -23,7 +23,7 @@ public:
 // entry and is not written.
 class CommandOutput : public PassOutput {
 public:
-    CommandOutput(const CommandLine &command, std::shared_ptr<const LogLines> log,
+    CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
                   FilteredLines &filtered, OutputWriter &out);
 
     // The header line of the grid's columns.

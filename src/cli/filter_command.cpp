@@ -3,8 +3,8 @@
 #include <charconv>
 #include <new>
 
-#include "command_line.h"
 #include "command_output.h"
+#include "filter_arguments.h"
 #include "io_error.h"
 #include "log_form.h"
 #include "log_input.h"
@@ -98,7 +98,7 @@ void WriteUsers(const UsersTree &users, OutputWriter &out)
 
 // Runs the pass over the log and writes its results; returns whether any
 // were found.
-bool Filter(const CommandLine &command, std::shared_ptr<const LogLines> log,
+bool Filter(const FilterArguments &command, std::shared_ptr<const LogLines> log,
             const std::string &logName, OutputWriter &out)
 {
     const bool grid = IsTabDelimited(log->Empty() ? std::string_view() : (*log)[0]);
@@ -145,9 +145,9 @@ void Report(OutputWriter &err, std::string_view message)
 
 int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWriter &err)
 {
-    CommandLine command;
+    FilterArguments command;
     try {
-        command = ParseCommandLine(args);
+        command = ParseFilterArguments(args);
     } catch (const UsageError &e) {
         Report(err, e.what());
         err.Write("Try 'sifterra-filter --help' for more information.\n");

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "../engine/temp_dir.h"
-#include "command_line.h"
 #include "command_runner.h"
+#include "filter_arguments.h"
 #include "option_boxes.h"
 
 namespace {
@@ -262,7 +262,7 @@ TEST_F(FilterCommand, ProgramGivesGrepsStatuses)
 
 // The help text and the man page are written by hand: each must name every
 // box that the command line has a switch for.
-TEST(CommandLine, HelpAndManualNameEveryBox)
+TEST(FilterArguments, HelpAndManualNameEveryBox)
 {
     // The words of a text; the man page escapes the hyphens of an option.
     const auto words = [](std::string text) {
@@ -282,11 +282,11 @@ TEST(CommandLine, HelpAndManualNameEveryBox)
     }
 }
 
-TEST(CommandLine, ArgumentsInUtf8BecomeTheLogsBytes)
+TEST(FilterArguments, ArgumentsInUtf8BecomeTheLogsBytes)
 {
     const auto parse = [](std::vector<std::string> args) {
         args.push_back("x.log");
-        return ParseCommandLine(args);
+        return ParseFilterArguments(args);
     };
     // "é" and "€" in UTF-8 become their Windows-1252 bytes, upper-cased where
     // the window's boxes upper-case (a to z only).
@@ -296,13 +296,13 @@ TEST(CommandLine, ArgumentsInUtf8BecomeTheLogsBytes)
     // Bytes that are no UTF-8 are taken as they are.
     EXPECT_EQ(parse({"--date", "\xE9t\xE9"}).Options.DateText, "\xE9T\xE9");
 
-    const CommandLine node = parse({"--user", "joe(d/l)", "--spid", "12"});
+    const FilterArguments node = parse({"--user", "joe(d/l)", "--spid", "12"});
     ASSERT_TRUE(node.Selection.has_value());
     EXPECT_EQ(node.Selection->Text, "12");
     EXPECT_EQ(node.Selection->ParentText, "joe(d/l)");
     EXPECT_TRUE(node.Selection->HasParent);
     // After "--", a name that begins with a dash is a file.
-    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"--", "--all"}).LogName, "--all");
+    EXPECT_EQ(ParseFilterArguments(std::vector<std::string>{"--", "--all"}).LogName, "--all");
 }
 
 } // namespace

@@ -18,8 +18,8 @@ enum class OutputFormat {
     Users, // the Users tree, one connection per line
 };
 
-// The command line, taken apart.
-struct CommandLine {
+// The arguments of sifterra-filter, taken apart.
+struct FilterArguments {
     FilterOptions Options;
     // The node of the Users tree that --user and --spid name, if any.
     std::optional<TreeSelection> Selection;
@@ -43,4 +43,4 @@ public:
 // as clicks on the window's boxes would be: a box option clears --all, and
 // --all clears the kind boxes before it. Texts are upper-cased as the
 // window's boxes do as the user types. Throws UsageError.
-CommandLine ParseCommandLine(std::span<const std::string> args);
+FilterArguments ParseFilterArguments(std::span<const std::string> args);

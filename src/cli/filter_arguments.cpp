@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "filter_arguments.h"
 
 #include <charconv>
 #include <string_view>
@@ -108,7 +108,7 @@ class Parser {
 public:
     explicit Parser(std::span<const std::string> args) : args_(args) {}
 
-    CommandLine Parse()
+    FilterArguments Parse()
     {
         bool optionsEnded = false;
         for (next_ = 0; next_ < args_.size();) {
@@ -159,7 +159,7 @@ private:
                 throw UsageError("only one of --grid, --json, --count and --users can be given");
             formatGiven_ = true;
             line_.Format = *format;
-        } else if (bool CommandLine::*flag = FlagOf(name_)) {
+        } else if (bool FilterArguments::*flag = FlagOf(name_)) {
             NoValue();
             line_.*flag = true;
         } else {
@@ -183,14 +183,14 @@ private:
         line_.LogName = operands_[0];
     }
 
-    static bool CommandLine::*FlagOf(std::string_view name)
+    static bool FilterArguments::*FlagOf(std::string_view name)
     {
         if (name == "--lf")
-            return &CommandLine::BareLineFeeds;
+            return &FilterArguments::BareLineFeeds;
         if (name == "--help")
-            return &CommandLine::Help;
+            return &FilterArguments::Help;
         if (name == "--version")
-            return &CommandLine::Version;
+            return &FilterArguments::Version;
         return nullptr;
     }
 
@@ -240,12 +240,12 @@ private:
     bool formatGiven_ = false;
     std::string name_;
     std::optional<std::string> inlineValue_;
-    CommandLine line_;
+    FilterArguments line_;
 };
 
 } // namespace
 
-CommandLine ParseCommandLine(std::span<const std::string> args)
+FilterArguments ParseFilterArguments(std::span<const std::string> args)
 {
     return Parser(args).Parse();
 }
