@@ -1,5 +1,6 @@
 #include "main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <climits>
 
 #include "about_form.h"
@@ -52,7 +52,11 @@ ui::FileRequest SplitForDialog(const QString &title, const QString &name, const 
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+TMainForm::TMainForm(QWidget *parent)
+    : QWidget(parent),
+      Operations({[] { QApplication::processEvents(); },
+                  [this](Request request) { ui::RunHandler([&] { RunRequest(request); }); },
+                  [this] { close(); }})
 {
     CreateControls();
     FormCreate(nullptr);
@@ -89,8 +93,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     // A running operation is given up first; the window closes once it has
     // unwound.
-    if (Running > 0) {
-        Closing = true;
+    if (Operations.DeferClose()) {
         event->ignore();
         return;
     }
@@ -118,9 +121,9 @@ void TMainForm::SelectBtnClick(QObject *)
 
 void TMainForm::ImportBtnClick(QObject *Sender)
 {
-    if (MustDefer(Request::Import))
+    if (Operations.MustDefer(Request::Import))
         return;
-    OperationScope scope(*this);
+    ui::OperationQueue::Scope scope(Operations);
     if (Filename->text().isEmpty())
         SelectBtnClick(Sender);
 
@@ -132,14 +135,12 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         const std::uint64_t kilobytes = FileSizeOf(path) / 1024;
         ImportProgress->setMaximum(static_cast<int>(std::min<std::uint64_t>(kilobytes, INT_MAX)));
         ImportProgress->setValue(0);
-        QElapsedTimer lastPump;
-        lastPump.start();
         lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
-            if (bytesRead < 1024 || lastPump.elapsed() < kPumpMilliseconds)
-                return !Closing;
+            if (bytesRead < 1024 || !Operations.PumpDue())
+                return !Operations.Cancelled();
             ImportProgress->setValue(static_cast<int>(
                 std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
-            return PumpEvents(lastPump);
+            return Operations.Pump();
         });
     }
     TakeImportedLog(std::move(lines));
@@ -193,9 +194,9 @@ void TMainForm::EmptyUsers()
 
 void TMainForm::SaveBtnClick(QObject *)
 {
-    if (MustDefer(Request::Save))
+    if (Operations.MustDefer(Request::Save))
         return;
-    OperationScope scope(*this);
+    ui::OperationQueue::Scope scope(Operations);
     const auto chosen = ui::Dialogs().SaveFile(
         this, SplitForDialog("Save Filtered Results", OutputFileName, SaveFolder));
     if (!chosen)

@@ -2,8 +2,6 @@
 // results written to the text box or the grid, events let run while it works.
 #include "main_form.h"
 
-#include <QApplication>
-#include <QTimer>
 #include <cstdlib>
 
 #include "application.h"
@@ -17,20 +15,10 @@
 #include "text_codec.h"
 #include "tree_view.h"
 
-TMainForm::OperationScope::~OperationScope()
-{
-    if (--form_.Running > 0)
-        return;
-    if (form_.Closing)
-        QTimer::singleShot(0, &form_, &QWidget::close);
-    else if (!form_.Deferred.empty())
-        QTimer::singleShot(0, &form_, [form = &form_] { form->RunDeferred(); });
-}
-
 // The window as the pass's output.
 class TMainForm::PassWindow : public PassOutput {
 public:
-    explicit PassWindow(TMainForm &form) : form_(form) { lastPump_.start(); }
+    explicit PassWindow(TMainForm &form) : form_(form) {}
 
     std::int64_t AddTextLine(std::string_view line) override
     {
@@ -49,16 +37,16 @@ public:
 
     Pause OfferPause() override
     {
-        if (form_.Closing)
+        ui::OperationQueue &operations = form_.Operations;
+        if (operations.Cancelled())
             return Pause::Cancel;
-        if (lastPump_.elapsed() < kPumpMilliseconds)
+        if (!operations.PumpDue())
             return Pause::None;
-        return form_.PumpEvents(lastPump_) ? Pause::EventsRan : Pause::Cancel;
+        return operations.Pump() ? Pause::EventsRan : Pause::Cancel;
     }
 
 private:
     TMainForm &form_;
-    QElapsedTimer lastPump_;
 };
 
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
@@ -66,42 +54,18 @@ void TMainForm::ShowFoundCount(std::int64_t FoundCount)
     Status->SetPanelText(1, QString::number(FoundCount) + " lines found");
 }
 
-bool TMainForm::PumpEvents(QElapsedTimer &lastPump)
+void TMainForm::RunRequest(Request request)
 {
-    ++PumpDepth;
-    QApplication::processEvents();
-    --PumpDepth;
-    lastPump.restart();
-    return !Closing;
-}
-
-bool TMainForm::MustDefer(Request request)
-{
-    if (PumpDepth == 0)
-        return false;
-    if (request != Request::Pass || Deferred.empty() || Deferred.back() != Request::Pass)
-        Deferred.push_back(request);
-    return true;
-}
-
-void TMainForm::RunDeferred()
-{
-    while (Running == 0 && !Deferred.empty() && !Closing) {
-        const Request next = Deferred.front();
-        Deferred.pop_front();
-        ui::RunHandler([&] {
-            switch (next) {
-            case Request::Pass:
-                ApplyFilter(false);
-                break;
-            case Request::Import:
-                ImportBtnClick(nullptr);
-                break;
-            case Request::Save:
-                SaveBtnClick(nullptr);
-                break;
-            }
-        });
+    switch (request) {
+    case Request::Pass:
+        ApplyFilter(false);
+        break;
+    case Request::Import:
+        ImportBtnClick(nullptr);
+        break;
+    case Request::Save:
+        SaveBtnClick(nullptr);
+        break;
     }
 }
 
@@ -153,9 +117,9 @@ void TMainForm::ShowUsers()
 
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
-    if (MustDefer(Request::Pass))
+    if (Operations.MustDefer(Request::Pass))
         return;
-    OperationScope scope(*this);
+    ui::OperationQueue::Scope scope(Operations);
     ui::BusyCursor busy;
     ++Passes;
 
