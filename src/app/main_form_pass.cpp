@@ -134,7 +134,9 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     if (BuildUsers)
         Users->hide();
 
+    // What the pass reads at its start; the controls may change while it runs.
     const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
+    const std::int32_t startLine = StartLine;
     PassWindow window(*this);
     FilterPass pass(
         {LogLines, GridMode, BuildUsers, Record, UsersNodes, selection.get(), FilteredLines}, *this,
@@ -164,7 +166,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     const std::int64_t shown = pass.ShownCount();
     Status->SetPanelText(2, QString::number(shown) + " lines visible");
     Status->SetPanelText(3, shown == 0 ? QString()
-                                       : "Range: " + QString::number(StartLine) + " to " +
-                                             QString::number(StartLine + shown - 1));
+                                       : "Range: " + QString::number(startLine) + " to " +
+                                             QString::number(startLine + shown - 1));
     VisibleCount = shown;
 }

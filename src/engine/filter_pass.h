@@ -29,8 +29,8 @@ public:
 
     enum class Pause { None, EventsRan, Cancel };
     // Offered every few thousand lines; lets window events run when it is
-    // time. After EventsRan the pass reads the options again; Cancel gives
-    // the pass up with OperationCancelled.
+    // time. Cancel gives the pass up with OperationCancelled. Whatever the
+    // events change, the pass goes on with the options it read at its start.
     virtual Pause OfferPause() = 0;
 };
 
