@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <climits>
 
 #include "about_form.h"
@@ -17,6 +18,7 @@
 #include "dialogs.h"
 #include "edit_box.h"
 #include "file_names.h"
+#include "io_error.h"
 #include "log_reader.h"
 #include "results_file.h"
 #include "spin_buttons.h"
@@ -56,9 +58,12 @@ TMainForm::TMainForm(QWidget *parent)
     : QWidget(parent),
       Operations({[] { QApplication::processEvents(); },
                   [this](Request request) { ui::RunHandler([&] { RunRequest(request); }); },
-                  [this] { close(); }})
+                  [this] { close(); }, [this](bool busy) { OperationsBusyChanged(busy); }})
 {
     CreateControls();
+    StopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    StopKey->setEnabled(false);
+    connect(StopKey, &QShortcut::activated, this, [this] { Operations.Stop(); });
     FormCreate(nullptr);
 }
 
@@ -135,13 +140,18 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         const std::uint64_t kilobytes = FileSizeOf(path) / 1024;
         ImportProgress->setMaximum(static_cast<int>(std::min<std::uint64_t>(kilobytes, INT_MAX)));
         ImportProgress->setValue(0);
-        lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
-            if (bytesRead < 1024 || !Operations.PumpDue())
-                return !Operations.Cancelled();
-            ImportProgress->setValue(static_cast<int>(
-                std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
-            return Operations.Pump();
-        });
+        try {
+            lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
+                if (bytesRead < 1024 || !Operations.PumpDue())
+                    return !Operations.Cancelled();
+                ImportProgress->setValue(static_cast<int>(
+                    std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
+                return Operations.Pump();
+            });
+        } catch (const OperationCancelled &) {
+            SayIfStopped("Import stopped");
+            throw;
+        }
     }
     TakeImportedLog(std::move(lines));
     RememberLog(name);
@@ -209,10 +219,42 @@ void TMainForm::SaveBtnClick(QObject *)
 
     ui::BusyCursor busy;
     ResultsFile file(PathBytes(OutputFileName));
-    ApplyFilter(false);
+    try {
+        ApplyFilter(false);
+    } catch (const OperationCancelled &) {
+        SayIfStopped("Save stopped");
+        throw;
+    }
     file.WriteAndCommit(FilteredLines);
     ShowLineCount();
     EmptyUsers();
+    Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.Count()) + " lines to " +
+                                QFileInfo(OutputFileName).fileName());
+}
+
+// --- Long operations ------------------------------------------------------
+
+namespace {
+
+const QString kStopHint = "Esc stops";
+
+} // namespace
+
+// Panel 4 tells how to stop a running operation. Afterwards it shows the
+// operation's outcome, if it left one, else the Users tree's selection.
+void TMainForm::OperationsBusyChanged(bool busy)
+{
+    StopKey->setEnabled(busy);
+    if (busy)
+        Status->SetPanelText(4, kStopHint);
+    else if (Status->PanelText(4) == kStopHint)
+        Status->SetPanelText(4, SelectionText);
+}
+
+void TMainForm::SayIfStopped(const QString &message)
+{
+    if (Operations.Stopping())
+        Status->SetPanelText(4, message);
 }
 
 // --- About ----------------------------------------------------------------
@@ -352,7 +394,9 @@ void TMainForm::UsersChange(QObject *)
                 " / Id: " + item->text(0);
     else if (item)
         panel = "User: " + ui::ToQString(text::UpperCase(ui::ToBytes(item->text(0))));
-    Status->SetPanelText(4, panel);
+    SelectionText = panel;
+    if (!Operations.Busy())
+        Status->SetPanelText(4, SelectionText);
 }
 
 // --- Grid sizing and fonts ------------------------------------------------

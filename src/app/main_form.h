@@ -24,6 +24,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSettings;
+class QShortcut;
 
 namespace ui {
 class CheckBox;
@@ -137,6 +138,8 @@ private:
     std::unique_ptr<TreeSelection> CurrentTreeSelection() const;
 
     void RunRequest(Request request);
+    void OperationsBusyChanged(bool busy);
+    void SayIfStopped(const QString &message);
 
     // Controls.
     ui::TextBox *Results = nullptr;
@@ -206,6 +209,8 @@ private:
     UsersTree UsersNodes;
     int Passes = 0;
     ui::OperationQueue Operations;
+    QShortcut *StopKey = nullptr; // Esc, while an operation runs
+    QString SelectionText;        // panel 4 when it has nothing else to say
 
     // Remembered between runs.
     QStringList RecentLogs; // most recent first

@@ -9,6 +9,7 @@
 #include "check_box.h"
 #include "edit_box.h"
 #include "filter_pass.h"
+#include "io_error.h"
 #include "status_bar.h"
 #include "string_grid.h"
 #include "text_box.h"
@@ -154,19 +155,23 @@ void TMainForm::ApplyFilter(bool BuildUsers)
             ShowUsers();
             Users->show();
         }
+        const std::int64_t shown = pass.ShownCount();
+        Status->SetPanelText(2, QString::number(shown) + " lines visible");
+        Status->SetPanelText(3, shown == 0 ? QString()
+                                           : "Range: " + QString::number(startLine) + " to " +
+                                                 QString::number(startLine + shown - 1));
+        VisibleCount = shown;
     };
     try {
         pass.Run();
+    } catch (const OperationCancelled &) {
+        cleanUp();
+        SayIfStopped("Stopped after " + ui::GroupedNumber(pass.LinesRead()) + " of " +
+                     ui::GroupedNumber(LogLines->Count()) + " lines");
+        throw;
     } catch (...) {
         cleanUp();
         throw;
     }
     cleanUp();
-
-    const std::int64_t shown = pass.ShownCount();
-    Status->SetPanelText(2, QString::number(shown) + " lines visible");
-    Status->SetPanelText(3, shown == 0 ? QString()
-                                       : "Range: " + QString::number(startLine) + " to " +
-                                             QString::number(startLine + shown - 1));
-    VisibleCount = shown;
 }

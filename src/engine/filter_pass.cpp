@@ -67,8 +67,10 @@ void FilterPass::Pause(std::int64_t line)
     if (line % kPauseEvery != kPauseEvery - 1)
         return;
     StoreRecord();
-    if (output_.OfferPause() == PassOutput::Pause::Cancel)
+    if (output_.OfferPause() == PassOutput::Pause::Cancel) {
+        linesRead_ = line + 1;
         throw OperationCancelled();
+    }
 }
 
 // Only what every line needs is done here. Nothing is upper-cased: the tests

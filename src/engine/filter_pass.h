@@ -60,6 +60,8 @@ public:
 
     std::int64_t FoundCount() const { return foundCount_; }
     std::int64_t ShownCount() const { return shownCount_; }
+    // The lines read when the pass was cancelled.
+    std::int64_t LinesRead() const { return linesRead_; }
 
 private:
     static constexpr std::int64_t kMaxGridRows = 500;
@@ -123,4 +125,5 @@ private:
     std::int64_t shownCount_ = 0;
     std::int64_t matchNumber_ = 0;
     std::int64_t lastFoundShown_ = 0;
+    std::int64_t linesRead_ = 0;
 };

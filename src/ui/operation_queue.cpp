@@ -11,7 +11,8 @@ OperationQueue::OperationQueue(Hooks hooks) : hooks_(std::move(hooks))
 
 OperationQueue::Scope::Scope(OperationQueue &queue) : queue_(queue)
 {
-    ++queue_.running_;
+    if (queue_.running_++ == 0)
+        queue_.hooks_.BusyChanged(true);
     queue_.sinceLastPump_.restart();
 }
 
@@ -24,6 +25,8 @@ void OperationQueue::End()
 {
     if (--running_ > 0)
         return;
+    stopping_ = false;
+    hooks_.BusyChanged(false);
     // Posted, so that the operation that just ended has unwound first.
     if (closing_)
         QTimer::singleShot(0, &context_, [this] { hooks_.Close(); });
@@ -46,6 +49,14 @@ bool OperationQueue::DeferClose()
         return false;
     closing_ = true;
     return true;
+}
+
+void OperationQueue::Stop()
+{
+    if (running_ == 0)
+        return;
+    stopping_ = true;
+    deferred_.clear();
 }
 
 bool OperationQueue::Pump()

@@ -10,7 +10,8 @@ namespace ui {
 // The window's long operations (imports, passes, saves) one at a time. An
 // operation lets window events run in its pauses; a request for another one
 // that comes meanwhile waits until the running one ends (repeated passes
-// merge into one), and so does closing the window.
+// merge into one), and so does closing the window. Stop gives up the running
+// operation and what waits behind it.
 class OperationQueue {
 public:
     enum class Request { Pass, Import, Save };
@@ -22,6 +23,8 @@ public:
         std::function<void(Request)> Run;
         // Closes the window once the operations have unwound.
         std::function<void()> Close;
+        // Told when the first operation begins (true) and the last one ends.
+        std::function<void(bool busy)> BusyChanged = [](bool) {};
     };
 
     // How long an operation works between two runs of pending events.
@@ -50,9 +53,13 @@ public:
     // unwound; it closes then.
     bool DeferClose();
 
+    // Gives up the running operations and drops the requests that wait.
+    void Stop();
+
     bool Busy() const { return running_ > 0; }
     // True once the running operation is to be given up.
-    bool Cancelled() const { return closing_; }
+    bool Cancelled() const { return closing_ || stopping_; }
+    bool Stopping() const { return stopping_; }
     // True when the operation has worked long enough since events last ran.
     bool PumpDue() const { return sinceLastPump_.elapsed() >= kPumpMilliseconds; }
     // Lets pending events run; false when the operation is to be given up.
@@ -69,6 +76,7 @@ private:
     int running_ = 0;   // operations under way
     int pumpDepth_ = 0; // > 0 while an operation lets events run
     bool closing_ = false;
+    bool stopping_ = false;
     std::deque<Request> deferred_;
 };
 

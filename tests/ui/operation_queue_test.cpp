@@ -17,12 +17,13 @@ struct Harness {
     std::function<void()> DuringPump = [] {};
     std::vector<Request> Ran;
     int Closes = 0;
+    std::vector<bool> Busy;
     OperationQueue Queue{{[this] { DuringPump(); },
                           [this](Request r) {
                               OperationQueue::Scope scope(Queue);
                               Ran.push_back(r);
                           },
-                          [this] { ++Closes; }}};
+                          [this] { ++Closes; }, [this](bool busy) { Busy.push_back(busy); }}};
 };
 
 } // namespace
@@ -37,6 +38,8 @@ private slots:
     void aRequestThatWaitedCanQueueMore();
     void closingWaitsForTheOperationAndDropsTheQueue();
     void closingWhenIdleClosesAtOnce();
+    void stopGivesUpTheOperationAndWhatWaits();
+    void stopWhenIdleStopsNothingLater();
 };
 
 void OperationQueueTest::requestsOutsideAPumpRunAtOnce()
@@ -141,6 +144,42 @@ void OperationQueueTest::closingWhenIdleClosesAtOnce()
     Harness h;
     QVERIFY(!h.Queue.DeferClose());
     QVERIFY(!h.Queue.Cancelled());
+}
+
+void OperationQueueTest::stopGivesUpTheOperationAndWhatWaits()
+{
+    Harness h;
+    h.DuringPump = [&] {
+        QVERIFY(h.Queue.MustDefer(Request::Import));
+        QVERIFY(h.Queue.MustDefer(Request::Pass));
+        h.Queue.Stop();
+        // Asked for after the stop: it runs.
+        QVERIFY(h.Queue.MustDefer(Request::Save));
+    };
+    {
+        OperationQueue::Scope save(h.Queue);
+        {
+            OperationQueue::Scope pass(h.Queue);
+            QVERIFY(!h.Queue.Pump());
+        }
+        // The save that ran the pass is given up too.
+        QVERIFY(h.Queue.Cancelled());
+        QVERIFY(h.Queue.Stopping());
+    }
+    QVERIFY(!h.Queue.Cancelled());
+    QTRY_COMPARE(h.Ran, std::vector<Request>{Request::Save});
+    QCOMPARE(h.Closes, 0);
+    // Busy once for the save with its pass, once for the save that waited.
+    QCOMPARE(h.Busy, (std::vector<bool>{true, false, true, false}));
+}
+
+void OperationQueueTest::stopWhenIdleStopsNothingLater()
+{
+    Harness h;
+    h.Queue.Stop();
+    OperationQueue::Scope pass(h.Queue);
+    QVERIFY(!h.Queue.Cancelled());
+    QVERIFY(h.Queue.Pump());
 }
 
 QTEST_GUILESS_MAIN(OperationQueueTest)
