@@ -52,6 +52,15 @@ ui::FileRequest SplitForDialog(const QString &title, const QString &name, const 
     return {title, folder.isEmpty() ? lastFolder : folder, PathText(file_names::NamePart(bytes))};
 }
 
+// Names the file and the system's reason after the engine's words.
+QString CannotOpenMessage(const QString &name, const CannotOpenLog &e)
+{
+    const QString reason = QString::fromLocal8Bit(e.Reason());
+    if (name.isEmpty())
+        return QString("%1: %2").arg(e.what(), reason);
+    return QString("%1 \"%2\": %3").arg(e.what(), name, reason);
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent)
@@ -148,9 +157,12 @@ void TMainForm::ImportBtnClick(QObject *Sender)
                     std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
                 return Operations.Pump();
             });
+            ImportProgress->setValue(ImportProgress->maximum());
         } catch (const OperationCancelled &) {
             SayIfStopped("Import stopped");
             throw;
+        } catch (const CannotOpenLog &e) {
+            throw IoError(CannotOpenMessage(Filename->text(), e).toStdString());
         }
     }
     TakeImportedLog(std::move(lines));
@@ -332,6 +344,16 @@ void TMainForm::EditTextExit(ui::EditBox *box, QString &last)
     last = box->text();
 }
 
+// Enter: what leaving the box does, then what Filter does unless leaving it
+// has filtered already (AutoFilter).
+void TMainForm::EditBoxEnter(ui::EditBox *box, void (TMainForm::*exit)(QObject *))
+{
+    const int passes = Passes;
+    (this->*exit)(box);
+    if (Passes == passes)
+        FilterBtnClick(box);
+}
+
 void TMainForm::IncludeTextExit(QObject *)
 {
     EditTextExit(IncludeText, LastInclude);
@@ -430,7 +452,7 @@ void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
 {
     if (Button != Qt::RightButton)
         return;
-    const auto font = ui::Dialogs().ChooseFont(this);
+    const auto font = ui::Dialogs().ChooseFont(this, Results->font());
     if (!font)
         return;
     TakeResultsFont(*font);

@@ -137,6 +137,7 @@ private:
     bool UsersNodeSelected() override;
     std::unique_ptr<TreeSelection> CurrentTreeSelection() const;
 
+    void EditBoxEnter(ui::EditBox *box, void (TMainForm::*exit)(QObject *));
     void RunRequest(Request request);
     void OperationsBusyChanged(bool busy);
     void SayIfStopped(const QString &message);
