@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "application.h"
@@ -279,6 +280,12 @@ void TMainForm::ConnectHandlers()
     Connect(ExcludeText, &ui::EditBox::Exit, this, [this] { ExcludeTextExit(ExcludeText); });
     Connect(DateText, &ui::EditBox::Exit, this, [this] { DateTextExit(DateText); });
     Connect(StartLineText, &ui::EditBox::Exit, this, [this] { StartLineTextExit(StartLineText); });
+    for (const auto &[box, exit] : {std::pair{IncludeText, &TMainForm::IncludeTextExit},
+                                    std::pair{ExcludeText, &TMainForm::ExcludeTextExit},
+                                    std::pair{DateText, &TMainForm::DateTextExit},
+                                    std::pair{StartLineText, &TMainForm::StartLineTextExit}})
+        Connect(box, &QLineEdit::returnPressed, this,
+                [this, box, exit] { EditBoxEnter(box, exit); });
     Connect(StartChg, &ui::SpinButtons::UpClick, this, [this] { StartChgUpClick(StartChg); });
     Connect(StartChg, &ui::SpinButtons::DownClick, this, [this] { StartChgDownClick(StartChg); });
     Connect(Users, &ui::TreeView::Change, this, [this] { UsersChange(Users); });

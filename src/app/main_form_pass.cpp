@@ -2,8 +2,6 @@
 // results written to the text box or the grid, events let run while it works.
 #include "main_form.h"
 
-#include <QApplication>
-#include <QTimer>
 #include <cstdlib>
 
 #include "application.h"
@@ -11,26 +9,17 @@
 #include "check_box.h"
 #include "edit_box.h"
 #include "filter_pass.h"
+#include "io_error.h"
 #include "status_bar.h"
 #include "string_grid.h"
 #include "text_box.h"
 #include "text_codec.h"
 #include "tree_view.h"
 
-TMainForm::OperationScope::~OperationScope()
-{
-    if (--form_.Running > 0)
-        return;
-    if (form_.Closing)
-        QTimer::singleShot(0, &form_, &QWidget::close);
-    else if (!form_.Deferred.empty())
-        QTimer::singleShot(0, &form_, [form = &form_] { form->RunDeferred(); });
-}
-
 // The window as the pass's output.
 class TMainForm::PassWindow : public PassOutput {
 public:
-    explicit PassWindow(TMainForm &form) : form_(form) { lastPump_.start(); }
+    explicit PassWindow(TMainForm &form) : form_(form) {}
 
     std::int64_t AddTextLine(std::string_view line) override
     {
@@ -49,16 +38,16 @@ public:
 
     Pause OfferPause() override
     {
-        if (form_.Closing)
+        ui::OperationQueue &operations = form_.Operations;
+        if (operations.Cancelled())
             return Pause::Cancel;
-        if (lastPump_.elapsed() < kPumpMilliseconds)
+        if (!operations.PumpDue())
             return Pause::None;
-        return form_.PumpEvents(lastPump_) ? Pause::EventsRan : Pause::Cancel;
+        return operations.Pump() ? Pause::EventsRan : Pause::Cancel;
     }
 
 private:
     TMainForm &form_;
-    QElapsedTimer lastPump_;
 };
 
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
@@ -66,42 +55,18 @@ void TMainForm::ShowFoundCount(std::int64_t FoundCount)
     Status->SetPanelText(1, QString::number(FoundCount) + " lines found");
 }
 
-bool TMainForm::PumpEvents(QElapsedTimer &lastPump)
+void TMainForm::RunRequest(Request request)
 {
-    ++PumpDepth;
-    QApplication::processEvents();
-    --PumpDepth;
-    lastPump.restart();
-    return !Closing;
-}
-
-bool TMainForm::MustDefer(Request request)
-{
-    if (PumpDepth == 0)
-        return false;
-    if (request != Request::Pass || Deferred.empty() || Deferred.back() != Request::Pass)
-        Deferred.push_back(request);
-    return true;
-}
-
-void TMainForm::RunDeferred()
-{
-    while (Running == 0 && !Deferred.empty() && !Closing) {
-        const Request next = Deferred.front();
-        Deferred.pop_front();
-        ui::RunHandler([&] {
-            switch (next) {
-            case Request::Pass:
-                ApplyFilter(false);
-                break;
-            case Request::Import:
-                ImportBtnClick(nullptr);
-                break;
-            case Request::Save:
-                SaveBtnClick(nullptr);
-                break;
-            }
-        });
+    switch (request) {
+    case Request::Pass:
+        ApplyFilter(false);
+        break;
+    case Request::Import:
+        ImportBtnClick(nullptr);
+        break;
+    case Request::Save:
+        SaveBtnClick(nullptr);
+        break;
     }
 }
 
@@ -153,9 +118,9 @@ void TMainForm::ShowUsers()
 
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
-    if (MustDefer(Request::Pass))
+    if (Operations.MustDefer(Request::Pass))
         return;
-    OperationScope scope(*this);
+    ui::OperationQueue::Scope scope(Operations);
     ui::BusyCursor busy;
     ++Passes;
 
@@ -170,7 +135,9 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     if (BuildUsers)
         Users->hide();
 
+    // What the pass reads at its start; the controls may change while it runs.
     const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
+    const std::int32_t startLine = StartLine;
     PassWindow window(*this);
     FilterPass pass(
         {LogLines, GridMode, BuildUsers, Record, UsersNodes, selection.get(), FilteredLines}, *this,
@@ -188,19 +155,23 @@ void TMainForm::ApplyFilter(bool BuildUsers)
             ShowUsers();
             Users->show();
         }
+        const std::int64_t shown = pass.ShownCount();
+        Status->SetPanelText(2, QString::number(shown) + " lines visible");
+        Status->SetPanelText(3, shown == 0 ? QString()
+                                           : "Range: " + QString::number(startLine) + " to " +
+                                                 QString::number(startLine + shown - 1));
+        VisibleCount = shown;
     };
     try {
         pass.Run();
+    } catch (const OperationCancelled &) {
+        cleanUp();
+        SayIfStopped("Stopped after " + ui::GroupedNumber(pass.LinesRead()) + " of " +
+                     ui::GroupedNumber(LogLines->Count()) + " lines");
+        throw;
     } catch (...) {
         cleanUp();
         throw;
     }
     cleanUp();
-
-    const std::int64_t shown = pass.ShownCount();
-    Status->SetPanelText(2, QString::number(shown) + " lines visible");
-    Status->SetPanelText(3, shown == 0 ? QString()
-                                       : "Range: " + QString::number(StartLine) + " to " +
-                                             QString::number(StartLine + shown - 1));
-    VisibleCount = shown;
 }

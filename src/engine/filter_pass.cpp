@@ -67,16 +67,8 @@ void FilterPass::Pause(std::int64_t line)
     if (line % kPauseEvery != kPauseEvery - 1)
         return;
     StoreRecord();
-    switch (output_.OfferPause()) {
-    case PassOutput::Pause::None:
-        break;
-    case PassOutput::Pause::EventsRan:
-        ReadOptions();
-        // The record was stored just before; read it back as the window may
-        // have left it.
-        ResetRecordState();
-        break;
-    case PassOutput::Pause::Cancel:
+    if (output_.OfferPause() == PassOutput::Pause::Cancel) {
+        linesRead_ = line + 1;
         throw OperationCancelled();
     }
 }

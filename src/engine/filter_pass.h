@@ -29,8 +29,8 @@ public:
 
     enum class Pause { None, EventsRan, Cancel };
     // Offered every few thousand lines; lets window events run when it is
-    // time. After EventsRan the pass reads the options again; Cancel gives
-    // the pass up with OperationCancelled.
+    // time. Cancel gives the pass up with OperationCancelled. Whatever the
+    // events change, the pass goes on with the options it read at its start.
     virtual Pause OfferPause() = 0;
 };
 
@@ -60,6 +60,8 @@ public:
 
     std::int64_t FoundCount() const { return foundCount_; }
     std::int64_t ShownCount() const { return shownCount_; }
+    // The lines read when the pass was cancelled.
+    std::int64_t LinesRead() const { return linesRead_; }
 
 private:
     static constexpr std::int64_t kMaxGridRows = 500;
@@ -123,4 +125,5 @@ private:
     std::int64_t shownCount_ = 0;
     std::int64_t matchNumber_ = 0;
     std::int64_t lastFoundShown_ = 0;
+    std::int64_t linesRead_ = 0;
 };

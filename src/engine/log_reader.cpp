@@ -12,7 +12,20 @@
 
 const char *const kCannotOpenLogFile = "Cannot open log file";
 
+CannotOpenLog::CannotOpenLog(std::string reason)
+    : IoError(kCannotOpenLogFile), reason_(std::move(reason))
+{
+}
+
 namespace {
+
+void RequireRegularFile(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        throw CannotOpenLog(SystemErrorText(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw CannotOpenLog("Not a regular file");
+}
 
 constexpr std::size_t kBlockSize = 8u << 20;
 
@@ -90,16 +103,18 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
                                       const FileCalls &calls)
 {
     if (path.empty())
-        throw IoError(kCannotOpenLogFile);
+        throw CannotOpenLog("No file name given");
     // Opening some devices changes them, so only what is a regular file by
     // name is opened; the open descriptor is checked again, as the name may
     // have been replaced meanwhile.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw IoError(kCannotOpenLogFile);
+    if (::stat(path.c_str(), &st) != 0)
+        throw CannotOpenLog(SystemErrorText(errno));
+    RequireRegularFile(st);
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw IoError(kCannotOpenLogFile);
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0)
+        throw CannotOpenLog(SystemErrorText(errno));
+    RequireRegularFile(st);
     // One byte more than the size, so that a file that has not grown is read
     // to its end without enlarging the buffer.
     return ReadToEnd(file.Get(), static_cast<std::size_t>(st.st_size) + 1, progress, calls);

@@ -1,7 +1,10 @@
 #include "string_grid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 
 #include "text_codec.h"
 
@@ -201,6 +204,28 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
     if (watched == viewport() && event->type() == QEvent::MouseButtonPress)
         emit MouseDown(static_cast<QMouseEvent *>(event)->button());
     return QTableView::eventFilter(watched, event);
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    ShowCutOffText(*static_cast<QHelpEvent *>(event));
+    return true;
+}
+
+void StringGrid::ShowCutOffText(const QHelpEvent &event)
+{
+    const QModelIndex index = indexAt(event.pos());
+    const QString text = index.isValid() ? index.data().toString() : QString();
+    const QRect cell = visualRect(index);
+    // The item delegate leaves this much on either side of the text.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + margins <= cell.width()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(event.globalPos(), text, viewport(), cell);
 }
 
 } // namespace ui

@@ -68,7 +68,8 @@ private:
 
 // The results grid: a fixed header row, per-column widths, a default row
 // height and text measured in its font. Columns can be resized by dragging,
-// not moved, so headers always stand over their fields.
+// not moved, so headers always stand over their fields. A cell cut off by its
+// column shows its whole text as a tip.
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -91,8 +92,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    // Shows a cell's whole text as a tip when its column cuts it off.
+    void ShowCutOffText(const QHelpEvent &event);
+
     GridCells *cells_;
 };
 

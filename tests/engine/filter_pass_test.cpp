@@ -492,36 +492,27 @@ TEST(FilterPass, CancelWhileCollectingUsersKeepsTheRecord)
     EXPECT_GT(users.Users().size(), 500u);
 }
 
-TEST(FilterPass, OptionsAreReadAgainAfterEventsRan)
+// Window events in a pause may change the boxes, the texts and the tree's
+// selection: the pass goes on with what it read at its start.
+TEST(FilterPass, OptionsAreReadOnceAtTheStart)
 {
     PassSetup setup;
     setup.Lines = Repeat("select ", 10000);
     setup.Options = Boxes("SELECT");
+    setup.Options.ScreenStopChk = false;
     FakeOutput output;
     FakeOptions options;
-    std::size_t shownAtPause = 0;
+    int pauses = 0;
     output.OnPause = [&] {
-        if (shownAtPause == 0) {
-            shownAtPause = output.Text.size();
-            options.Options.IncludeText = "9999";
-        }
+        ++pauses;
+        options.Options.IncludeText = "9999";
+        options.Options.SelectChk = false;
+        options.NodeSelected = true;
         return PassOutput::Pause::EventsRan;
     };
     const PassResult r = RunPass(setup, output, options);
-    ASSERT_GT(shownAtPause, 0u);
-    Lines expected = Repeat("select ", static_cast<int>(shownAtPause));
-    if (shownAtPause <= 9999)
-        expected.push_back("select 9999");
-    EXPECT_EQ(r.Text, expected);
-
-    // Options changed without events running are not seen.
-    FakeOutput quiet;
-    FakeOptions quietOptions;
-    quiet.OnPause = [&] {
-        quietOptions.Options.IncludeText = "9999";
-        return PassOutput::Pause::None;
-    };
-    EXPECT_EQ(RunPass(setup, quiet, quietOptions).Text.size(), 10000u);
+    ASSERT_GT(pauses, 0);
+    EXPECT_EQ(r.Text, Repeat("select ", 10000));
 }
 
 TEST(FilterPass, CancelGivesUpWithWhatWasWritten)
