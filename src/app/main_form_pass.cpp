@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "application.h"
 #include "busy_cursor.h"
 #include "check_box.h"
 #include "edit_box.h"
 #include "filter_pass.h"
+#include "line_matcher.h"
 #include "status_bar.h"
 #include "string_grid.h"
 #include "text_box.h"
@@ -151,10 +154,28 @@ void TMainForm::ShowUsers()
     Users->addTopLevelItems(items);
 }
 
+// An invalid expression is told with the box it is in, before the results
+// are cleared.
+void TMainForm::CheckExpressions()
+{
+    if (!RegexChk->isChecked())
+        return;
+    const std::pair<ui::EditBox *, const char *> boxes[] = {{IncludeText, "Include lines with:"},
+                                                            {ExcludeText, "Exclude lines with:"}};
+    for (const auto &[box, caption] : boxes) {
+        try {
+            LineMatcher(ui::ToBytes(box->text()), true);
+        } catch (const InvalidExpression &e) {
+            throw InvalidExpression(std::string(caption) + " " + e.what());
+        }
+    }
+}
+
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
     if (MustDefer(Request::Pass))
         return;
+    CheckExpressions();
     OperationScope scope(*this);
     ui::BusyCursor busy;
     ++Passes;
