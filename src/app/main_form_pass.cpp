@@ -37,13 +37,14 @@ public:
 
     std::int64_t AddTextLine(std::string_view line) override
     {
-        return form_.Results->AddLine(line);
+        return form_.Results->AddLine(line, LogLineOfWritten() + 1);
     }
 
     void SetGridRow(std::int64_t row, const TraceRecord &record) override
     {
         ui::GridCells &cells = form_.Grid->Cells();
         cells.SetRowCount(row + 1);
+        cells.SetRowNumber(row, LogLineOfWritten() + 1);
         cells.SetLastRow(record.RecordCols);
         form_.SetGridColWidth(row);
     }
@@ -60,8 +61,20 @@ public:
     }
 
 private:
+    // The pass enters each line it writes into FilteredLines just before;
+    // only the comment line it may show after all the others stays out, and
+    // that is the log's last line.
+    std::int64_t LogLineOfWritten()
+    {
+        const ::FilteredLines &filtered = form_.FilteredLines;
+        const bool entered = filtered.Count() > entries_;
+        entries_ = filtered.Count();
+        return entered ? filtered.LineOf(entries_ - 1) : form_.LogLines->Count() - 1;
+    }
+
     TMainForm &form_;
     QElapsedTimer lastPump_;
+    std::int64_t entries_ = 0;
 };
 
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
