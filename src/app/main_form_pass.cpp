@@ -194,6 +194,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     ++Passes;
 
     Results->Clear();
+    Results->SetHighlight(LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked()));
     ui::GridCells &cells = Grid->Cells();
     cells.SetRowCount(2);
     for (int c = 0; c < kGridColumns; ++c)

@@ -28,6 +28,7 @@ TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent), gutter_(new Gutter(t
             gutter_->scroll(0, dy);
         else
             gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+        UpdateHighlights(false);
     });
     setLineWrapMode(NoWrap);
     setTabChangesFocus(true);
@@ -66,6 +67,7 @@ void TextBox::Clear()
     numbers_.clear();
     widestNumber_ = 0;
     UpdateGutterWidth();
+    UpdateHighlights(true);
 }
 
 void TextBox::SetWordWrap(bool wrap)
@@ -89,6 +91,7 @@ void TextBox::Flush()
     UpdateGutterWidth();
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+    UpdateHighlights(true);
 }
 
 QString TextBox::Text()
@@ -166,6 +169,46 @@ void TextBox::PaintGutter(QPaintEvent *event)
         if (number > 0)
             painter.drawText(0, top, width, lineHeight, Qt::AlignRight, QString::number(number));
     });
+}
+
+void TextBox::SetHighlight(LineMatcher matcher)
+{
+    highlight_ = std::move(matcher);
+    UpdateHighlights(true);
+}
+
+void TextBox::UpdateHighlights(bool force)
+{
+    std::pair<int, int> blocks{-1, -1};
+    ForVisibleBlocks([&](int block, int, int) {
+        if (blocks.first < 0)
+            blocks.first = block;
+        blocks.second = block;
+    });
+    if (!force && blocks == highlightedBlocks_)
+        return;
+    highlightedBlocks_ = blocks;
+    highlights_.clear();
+    QList<QTextEdit::ExtraSelection> marks;
+    if (!highlight_.Empty() && blocks.first >= 0) {
+        QTextCharFormat format;
+        format.setBackground(QColor(255, 230, 0));
+        format.setForeground(Qt::black);
+        for (QTextBlock block = document()->findBlockByNumber(blocks.first);
+             block.isValid() && block.blockNumber() <= blocks.second; block = block.next()) {
+            for (const TextRange &range : highlight_.FindAll(ToBytes(block.text()))) {
+                const auto begin = static_cast<qsizetype>(range.Begin);
+                const auto end = static_cast<qsizetype>(range.End);
+                highlights_.push_back({block.blockNumber(), begin, end});
+                QTextCursor cursor(block);
+                cursor.setPosition(block.position() + static_cast<int>(begin));
+                cursor.setPosition(block.position() + static_cast<int>(end),
+                                   QTextCursor::KeepAnchor);
+                marks.push_back({cursor, format});
+            }
+        }
+    }
+    setExtraSelections(marks);
 }
 
 bool TextBox::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "line_matcher.h"
+
 namespace ui {
 
 // The multi-line results box. It holds at most kCapacityLines lines and
@@ -43,6 +45,17 @@ public:
     // numbered on the first.
     std::vector<std::int64_t> VisibleNumbers() const;
 
+    // Marks every place the matcher finds in the lines on screen; only those
+    // are searched, whatever the box holds.
+    void SetHighlight(LineMatcher matcher);
+    struct Highlight {
+        int Block; // paragraph of the text
+        qsizetype Begin, End;
+        bool operator==(const Highlight &) const = default;
+    };
+    // The places marked now, top down.
+    const std::vector<Highlight> &VisibleHighlights() const { return highlights_; }
+
 signals:
     void MouseDown(Qt::MouseButton button);
 
@@ -59,6 +72,7 @@ private:
     void UpdateGutterWidth();
     int GutterWidth() const;
     std::int64_t NumberOfBlock(int block) const;
+    void UpdateHighlights(bool force);
 
     std::int64_t lineCount_ = 0;
     qsizetype chars_ = 0;
@@ -67,6 +81,10 @@ private:
     // The gutter's number of each paragraph of the text, collected ones included.
     std::vector<std::int64_t> numbers_;
     std::int64_t widestNumber_ = 0;
+    LineMatcher highlight_;
+    std::vector<Highlight> highlights_;
+    // The paragraphs the marks were found in, so a repaint does not search again.
+    std::pair<int, int> highlightedBlocks_{-1, -1};
 };
 
 } // namespace ui
