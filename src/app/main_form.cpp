@@ -332,6 +332,23 @@ void TMainForm::ScreenStopChkClick(QObject *)
     RunIfAutomatic();
 }
 
+// Forced upper case would turn \d, \s, \w and \b into their opposites; the
+// match ignores case anyway. Unticked, the texts go back to what the boxes
+// force, so they show what they match.
+void TMainForm::RegexChkClick(QObject *)
+{
+    const bool expressions = RegexChk->isChecked();
+    for (ui::EditBox *box : {IncludeText, ExcludeText}) {
+        box->SetForcedUpperCase(!expressions);
+        if (!expressions) {
+            QString upper = box->text();
+            ui::UpperCaseLetters(upper);
+            box->setText(upper);
+        }
+    }
+    RunIfAutomatic();
+}
+
 void TMainForm::WrapOptClick(QObject *)
 {
     Results->SetWordWrap(WrapOpt->isChecked());

@@ -71,6 +71,7 @@ public:
     void SetGridFont();
     void SetGridColWidth(std::int64_t Row);
     void ScreenStopChkClick(QObject *Sender);
+    void RegexChkClick(QObject *Sender);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -120,6 +121,7 @@ private:
     void PlaceAnchored();
 
     void ApplyFilter(bool BuildUsers);
+    void CheckExpressions();
     void RunIfAutomatic();
     void ShowUsers();
     void EmptyUsers();
@@ -179,6 +181,7 @@ private:
     ui::EditBox *ExcludeText = nullptr;
     ui::CheckBox *AllChk = nullptr;
     ui::CheckBox *ScreenStopChk = nullptr;
+    ui::CheckBox *RegexChk = nullptr;
     ui::CheckBox *CreateChk = nullptr;
     ui::CheckBox *DropChk = nullptr;
     ui::CheckBox *ExecChk = nullptr;

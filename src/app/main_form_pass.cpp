@@ -3,6 +3,8 @@
 #include "main_form.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "application.h"
 #include "busy_cursor.h"
@@ -10,6 +12,7 @@
 #include "edit_box.h"
 #include "filter_pass.h"
 #include "io_error.h"
+#include "line_matcher.h"
 #include "status_bar.h"
 #include "string_grid.h"
 #include "text_box.h"
@@ -23,13 +26,14 @@ public:
 
     std::int64_t AddTextLine(std::string_view line) override
     {
-        return form_.Results->AddLine(line);
+        return form_.Results->AddLine(line, LogLineOfWritten() + 1);
     }
 
     void SetGridRow(std::int64_t row, const TraceRecord &record) override
     {
         ui::GridCells &cells = form_.Grid->Cells();
         cells.SetRowCount(row + 1);
+        cells.SetRowNumber(row, LogLineOfWritten() + 1);
         cells.SetLastRow(record.RecordCols);
         form_.SetGridColWidth(row);
     }
@@ -47,7 +51,19 @@ public:
     }
 
 private:
+    // The pass enters each line it writes into FilteredLines just before;
+    // only the comment line it may show after all the others stays out, and
+    // that is the log's last line.
+    std::int64_t LogLineOfWritten()
+    {
+        const ::FilteredLines &filtered = form_.FilteredLines;
+        const bool entered = filtered.Count() > entries_;
+        entries_ = filtered.Count();
+        return entered ? filtered.LineOf(entries_ - 1) : form_.LogLines->Count() - 1;
+    }
+
     TMainForm &form_;
+    std::int64_t entries_ = 0;
 };
 
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
@@ -116,15 +132,34 @@ void TMainForm::ShowUsers()
     Users->addTopLevelItems(items);
 }
 
+// An invalid expression is told with the box it is in, before the results
+// are cleared.
+void TMainForm::CheckExpressions()
+{
+    if (!RegexChk->isChecked())
+        return;
+    const std::pair<ui::EditBox *, const char *> boxes[] = {{IncludeText, "Include lines with:"},
+                                                            {ExcludeText, "Exclude lines with:"}};
+    for (const auto &[box, caption] : boxes) {
+        try {
+            LineMatcher(ui::ToBytes(box->text()), true);
+        } catch (const InvalidExpression &e) {
+            throw InvalidExpression(std::string(caption) + " " + e.what());
+        }
+    }
+}
+
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
     if (Operations.MustDefer(Request::Pass))
         return;
+    CheckExpressions();
     ui::OperationQueue::Scope scope(Operations);
     ui::BusyCursor busy;
     ++Passes;
 
     Results->Clear();
+    Results->SetHighlight(LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked()));
     ui::GridCells &cells = Grid->Cells();
     cells.SetRowCount(2);
     for (int c = 0; c < kGridColumns; ++c)

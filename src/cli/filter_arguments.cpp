@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "line_matcher.h"
 #include "option_boxes.h"
 #include "text.h"
 #include "windows_1252.h"
@@ -18,17 +20,18 @@ const OptionBox *FindBox(std::string_view option)
     return nullptr;
 }
 
-// A box checked as the window checks it: "All" clears the kind boxes, any
-// other box clears "All"; a box that is checked already changes nothing.
+// A box checked as the window checks it: "All" clears the kind boxes, the
+// kinds and "Reverse logic?" clear "All"; a box that is checked already
+// changes nothing.
 void Tick(FilterOptions &options, const OptionBox &box)
 {
     if (options.*box.Field)
         return;
     options.*box.Field = true;
-    if (box.Role != BoxRole::All) {
+    if (ClearsAll(box))
         options.AllChk = false;
+    if (box.Role != BoxRole::All)
         return;
-    }
     for (const OptionBox &other : kOptionBoxes)
         if (IsKindBox(other))
             options.*other.Field = false;
@@ -140,9 +143,9 @@ private:
             NoValue();
             Tick(line_.Options, *box);
         } else if (name_ == "--include") {
-            line_.Options.IncludeText = BoxText(Value());
+            line_.Options.IncludeText = LogBytes(Value());
         } else if (name_ == "--exclude") {
-            line_.Options.ExcludeText = BoxText(Value());
+            line_.Options.ExcludeText = LogBytes(Value());
         } else if (name_ == "--date") {
             line_.Options.DateText = BoxText(Value());
         } else if (name_ == "--user") {
@@ -170,6 +173,7 @@ private:
     // What only the whole command line tells.
     void Complete()
     {
+        CompleteMatchTexts(line_.Options);
         if (spid_ && !user_)
             throw UsageError("--spid needs --user");
         if (user_)
@@ -181,6 +185,25 @@ private:
             throw UsageError("one log file at a time, not '" + operands_[0] + "' and '" +
                              operands_[1] + "'");
         line_.LogName = operands_[0];
+    }
+
+    // As the window's boxes hold them: upper case, unless they are regular
+    // expressions, whose letters keep their meaning (\d is not \D).
+    static void CompleteMatchTexts(FilterOptions &options)
+    {
+        const std::pair<std::string *, const char *> texts[] = {
+            {&options.IncludeText, "--include"}, {&options.ExcludeText, "--exclude"}};
+        for (const auto &[text, name] : texts) {
+            if (!options.RegexChk) {
+                *text = text::UpperCase(*text);
+                continue;
+            }
+            try {
+                LineMatcher(*text, true);
+            } catch (const InvalidExpression &e) {
+                throw UsageError(std::string(name) + " " + e.what());
+            }
+        }
     }
 
     static bool FilterArguments::*FlagOf(std::string_view name)

@@ -33,6 +33,8 @@ Kinds of line (as the window's boxes; none given selects nothing):
 Filters:
   --include TEXT     only lines that contain TEXT (case of a-z ignored)
   --exclude TEXT     no lines that contain TEXT
+  --regex            --include and --exclude are regular expressions (RE2
+                     syntax, case ignored, letters kept as given)
   --date TEXT        only lines of that date (the text within the date)
   --user 'USER(DOMAIN/LOGIN)'  only that user's lines, as a node of the
                      window's Users tree filters them

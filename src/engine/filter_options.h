@@ -28,6 +28,8 @@ struct FilterOptions {
     bool AllChk = false;
     bool RevChk = false;
     bool ScreenStopChk = true;
+    // The include and exclude texts are regular expressions.
+    bool RegexChk = false;
 
     std::string IncludeText;
     std::string ExcludeText;

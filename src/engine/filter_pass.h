@@ -9,6 +9,7 @@
 #include "filter_options.h"
 #include "filtered_lines.h"
 #include "line_classifier.h"
+#include "line_matcher.h"
 #include "log_lines.h"
 #include "trace_record.h"
 #include "users_tree.h"
@@ -94,6 +95,8 @@ private:
     const LogLines &log_;
 
     FilterOptions options_;
+    LineMatcher include_;
+    LineMatcher exclude_;
     bool userFilterInForce_ = false;
     UsersSelection selection_;
 

@@ -73,6 +73,18 @@ TEST_F(FilterCommand, WritesEachOutputForm)
         {"no box at all", {}, false, "", 1},
         // The include text is upper-cased as the window's box does.
         {"include", {"--all", "--include", "Customers"}, false, "SELECT * FROM customers\r\n", 0},
+        // Expressions keep their letters (\\w is not \\W) and ignore case in the match.
+        {"regex",
+         {"--all", "--regex", "--include", "^(sel|upd)\\w+ "},
+         false,
+         "SELECT * FROM customers\r\nupdate t set a=1\r\n",
+         0},
+        {"regex exclude",
+         {"--all", "--regex", "--exclude", "^-- |\\bORDERS$", "--count"},
+         false,
+         "2\n",
+         0},
+        {"literal is no regex", {"--all", "--include", "^sel"}, false, "", 1},
         // Boxes in order, as clicks: a kind after --all clears it, --all clears kinds.
         {"all then select", {"--all", "--select"}, false, "SELECT * FROM customers\r\n", 0},
         {"select then all", {"--select", "--all", "--count"}, false, "6\n", 0},
@@ -225,6 +237,9 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
         {{"--limit", "ten", log},
          "sifterra-filter: --limit needs a whole number of lines above 0, not 'ten'" + try_help},
         {{"--spid", "5", log}, "sifterra-filter: --spid needs --user" + try_help},
+        {{"--regex", "--include", "(t", log},
+         "sifterra-filter: --include \"(t\" is no valid regular expression: missing ): (t" +
+             try_help},
         {{"--grid", "--count", log},
          "sifterra-filter: only one of --grid, --json, --count and --users can be given" +
              try_help},

@@ -72,7 +72,7 @@ void MainFormTest::tabOrderFollowsTheLayout()
         "UpdateChk",   "InsertChk", "DeleteChk",     "ExecChk",       "GrantChk", "RevokeChk",
         "CreateChk",   "DropChk",   "KillChk",       "SetChk",        "DateText", "IncludeText",
         "ExcludeText", "RevChk",    "ScreenStopChk", "StartLineText", "AboutBtn", "WrapOpt",
-        "Results",     "SaveBtn",   "Filename"};
+        "RegexChk",    "Results",   "SaveBtn",       "Filename"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
