@@ -7,7 +7,7 @@
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
 #
-# NAME is one of import, classify, users, pass, first-screen.
+# NAME is one of import, classify, users, pass, first-screen, command.
 set -euo pipefail
 
 SIZE=1G
@@ -32,9 +32,11 @@ BUILD=$ROOT/build-bench
 DATA=$ROOT/bench/data
 GEN=$BUILD/bench/gen_trace_log
 BENCH=$BUILD/bench/sifterra_bench
+FILTER=$BUILD/src/cli/sifterra-filter
 RAW=$DATA/last-run-$SIZE.txt
 OUT=$(mktemp)
-trap 'rm -f "$OUT"' EXIT
+RSS=$(mktemp)
+trap 'rm -f "$OUT" "$RSS"' EXIT
 
 # The texts the passes look for: the include box holds upper case, grep is
 # given the text as the log writes it.
@@ -53,7 +55,7 @@ wanted() {
 
 echo "== building (Release, $BUILD)" >&2
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BENCH=ON > /dev/null
-cmake --build "$BUILD" -j2 --target sifterra_bench gen_trace_log > /dev/null
+cmake --build "$BUILD" -j2 --target sifterra_bench gen_trace_log sifterra-filter > /dev/null
 
 mkdir -p "$DATA"
 # log NAME FORM SIZE [generator options...]: the path of a generated log,
@@ -124,6 +126,39 @@ measure() {
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
 }
 
+# measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
+# The same for a whole program run as a user runs it, its output thrown away.
+measure_command() {
+    local label=$1 aim=$2 refName=$3 file=$4
+    shift 4
+    [ "$1" = "--" ] && shift
+    local ref=()
+    while [ "$1" != "--" ]; do ref+=("$1"); shift; done
+    shift
+    cat "$file" > /dev/null
+    local best="" bestRef="" rss=0 start end t r i
+    for ((i = 0; i < RUNS; i++)); do
+        r=$(seconds_of "${ref[@]}")
+        bestRef=$(min "$bestRef" "$r")
+        start=$(date +%s%N)
+        /usr/bin/time -f %M -o "$RSS" "$@" > /dev/null || [ $? -eq 1 ]
+        end=$(date +%s%N)
+        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+        echo "$label: seconds=$t max_rss_kb=$(cat "$RSS")" >> "$RAW"
+        best=$(min "$best" "$t")
+        rss=$(awk -v a="$rss" -v b="$(cat "$RSS")" 'BEGIN { print (b > a) ? b : a }')
+    done
+    local bytes ratio rssMb rssRatio
+    bytes=$(stat -c %s "$file")
+    ratio=$(awk -v a="$best" -v b="$bestRef" 'BEGIN { printf "%.2f", a / b }')
+    rssMb=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
+    rssRatio=$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" "-" \
+        "$rssMb" "$rssRatio" "$aim")")
+    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), peak ${rssMb} MB" >&2
+}
+
 : > "$RAW"
 TEXT=$(log text text "$SIZE")
 TAB=$(log tab tab "$SIZE")
@@ -162,6 +197,14 @@ if wanted first-screen; then
     for file in "$(log text text "$small")" "$TEXT"; do
         measure "first screen: SELECT, stop, $BOX_CAPACITY" "same for both" "wc -l" "$file" \
             -- wc -l "$file" -- pass "$file" --select --stop --capacity "$BOX_CAPACITY"
+    done
+fi
+if wanted command; then
+    # The command line filter, reading the file itself, against grep reading it.
+    for file in "$TEXT" "$TAB"; do
+        measure_command "sifterra-filter --select --include" "<=1x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- "$FILTER" --select --include "$INCLUDE" "$file"
     done
 fi
 

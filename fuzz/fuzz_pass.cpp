@@ -63,7 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FilterPass pass(
         {log, gridMode, buildUsers, record, users, out.Selected ? &node : nullptr, filtered}, out,
         out);
-    pass.Run();
+    try {
+        pass.Run();
+    } catch (const InvalidExpression &) {
+        // Refused before any line was looked at.
+        FUZZ_CHECK(filtered.Count() == 0 && out.Text.empty() && out.Rows == 0);
+        return 0;
+    }
 
     FUZZ_CHECK(pass.ShownCount() <= pass.FoundCount());
     FUZZ_CHECK(pass.FoundCount() <= filtered.Count() + 1);

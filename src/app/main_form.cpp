@@ -1,5 +1,6 @@
 #include "main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
+#include <QShortcut>
 #include <climits>
 
 #include "about_form.h"
@@ -17,6 +18,8 @@
 #include "dialogs.h"
 #include "edit_box.h"
 #include "file_names.h"
+#include "io_error.h"
+#include "log_form.h"
 #include "log_reader.h"
 #include "results_file.h"
 #include "spin_buttons.h"
@@ -50,11 +53,27 @@ ui::FileRequest SplitForDialog(const QString &title, const QString &name, const 
     return {title, folder.isEmpty() ? lastFolder : folder, PathText(file_names::NamePart(bytes))};
 }
 
+// Names the file and the system's reason after the engine's words.
+QString CannotOpenMessage(const QString &name, const CannotOpenLog &e)
+{
+    const QString reason = QString::fromLocal8Bit(e.Reason());
+    if (name.isEmpty())
+        return QString("%1: %2").arg(e.what(), reason);
+    return QString("%1 \"%2\": %3").arg(e.what(), name, reason);
+}
+
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+TMainForm::TMainForm(QWidget *parent)
+    : QWidget(parent),
+      Operations({[] { QApplication::processEvents(); },
+                  [this](Request request) { ui::RunHandler([&] { RunRequest(request); }); },
+                  [this] { close(); }, [this](bool busy) { OperationsBusyChanged(busy); }})
 {
     CreateControls();
+    StopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    StopKey->setEnabled(false);
+    connect(StopKey, &QShortcut::activated, this, [this] { Operations.Stop(); });
     FormCreate(nullptr);
 }
 
@@ -89,8 +108,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     // A running operation is given up first; the window closes once it has
     // unwound.
-    if (Running > 0) {
-        Closing = true;
+    if (Operations.DeferClose()) {
         event->ignore();
         return;
     }
@@ -118,9 +136,9 @@ void TMainForm::SelectBtnClick(QObject *)
 
 void TMainForm::ImportBtnClick(QObject *Sender)
 {
-    if (MustDefer(Request::Import))
+    if (Operations.MustDefer(Request::Import))
         return;
-    OperationScope scope(*this);
+    ui::OperationQueue::Scope scope(Operations);
     if (Filename->text().isEmpty())
         SelectBtnClick(Sender);
 
@@ -132,19 +150,25 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         const std::uint64_t kilobytes = FileSizeOf(path) / 1024;
         ImportProgress->setMaximum(static_cast<int>(std::min<std::uint64_t>(kilobytes, INT_MAX)));
         ImportProgress->setValue(0);
-        QElapsedTimer lastPump;
-        lastPump.start();
         // The first block moves the bar at once: a warm log is read in less
         // time than one pause apart.
         bool first = true;
-        lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
-            if (bytesRead < 1024 || (!first && lastPump.elapsed() < kPumpMilliseconds))
-                return !Closing;
-            first = false;
-            ImportProgress->setValue(static_cast<int>(
-                std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
-            return PumpEvents(lastPump);
-        });
+        try {
+            lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
+                if (bytesRead < 1024 || (!first && !Operations.PumpDue()))
+                    return !Operations.Cancelled();
+                first = false;
+                ImportProgress->setValue(static_cast<int>(
+                    std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
+                return Operations.Pump();
+            });
+            ImportProgress->setValue(ImportProgress->maximum());
+        } catch (const OperationCancelled &) {
+            SayIfStopped("Import stopped");
+            throw;
+        } catch (const CannotOpenLog &e) {
+            throw IoError(CannotOpenMessage(Filename->text(), e).toStdString());
+        }
     }
     TakeImportedLog(std::move(lines));
     RememberLog(name);
@@ -163,7 +187,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     ShowLineCount();
     EmptyUsers();
 
-    GridMode = LogLines->FirstLineHead().find('\t') != std::string::npos;
+    GridMode = IsTabDelimited(LogLines->FirstLineHead());
     if (GridMode) {
         Results->hide();
         Grid->show();
@@ -199,9 +223,9 @@ void TMainForm::EmptyUsers()
 
 void TMainForm::SaveBtnClick(QObject *)
 {
-    if (MustDefer(Request::Save))
+    if (Operations.MustDefer(Request::Save))
         return;
-    OperationScope scope(*this);
+    ui::OperationQueue::Scope scope(Operations);
     LogLines->CheckUnchanged();
     const auto chosen = ui::Dialogs().SaveFile(
         this, SplitForDialog("Save Filtered Results", OutputFileName, SaveFolder));
@@ -215,10 +239,42 @@ void TMainForm::SaveBtnClick(QObject *)
 
     ui::BusyCursor busy;
     ResultsFile file(PathBytes(OutputFileName));
-    ApplyFilter(false);
+    try {
+        ApplyFilter(false);
+    } catch (const OperationCancelled &) {
+        SayIfStopped("Save stopped");
+        throw;
+    }
     file.WriteAndCommit(FilteredLines);
     ShowLineCount();
     EmptyUsers();
+    Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.Count()) + " lines to " +
+                                QFileInfo(OutputFileName).fileName());
+}
+
+// --- Long operations ------------------------------------------------------
+
+namespace {
+
+const QString kStopHint = "Esc stops";
+
+} // namespace
+
+// Panel 4 tells how to stop a running operation. Afterwards it shows the
+// operation's outcome, if it left one, else the Users tree's selection.
+void TMainForm::OperationsBusyChanged(bool busy)
+{
+    StopKey->setEnabled(busy);
+    if (busy)
+        Status->SetPanelText(4, kStopHint);
+    else if (Status->PanelText(4) == kStopHint)
+        Status->SetPanelText(4, SelectionText);
+}
+
+void TMainForm::SayIfStopped(const QString &message)
+{
+    if (Operations.Stopping())
+        Status->SetPanelText(4, message);
 }
 
 // --- About ----------------------------------------------------------------
@@ -283,6 +339,23 @@ void TMainForm::ScreenStopChkClick(QObject *)
     RunIfAutomatic();
 }
 
+// Forced upper case would turn \d, \s, \w and \b into their opposites; the
+// match ignores case anyway. Unticked, the texts go back to what the boxes
+// force, so they show what they match.
+void TMainForm::RegexChkClick(QObject *)
+{
+    const bool expressions = RegexChk->isChecked();
+    for (ui::EditBox *box : {IncludeText, ExcludeText}) {
+        box->SetForcedUpperCase(!expressions);
+        if (!expressions) {
+            QString upper = box->text();
+            ui::UpperCaseLetters(upper);
+            box->setText(upper);
+        }
+    }
+    RunIfAutomatic();
+}
+
 void TMainForm::WrapOptClick(QObject *)
 {
     Results->SetWordWrap(WrapOpt->isChecked());
@@ -294,6 +367,16 @@ void TMainForm::EditTextExit(ui::EditBox *box, QString &last)
         return;
     RunIfAutomatic();
     last = box->text();
+}
+
+// Enter: what leaving the box does, then what Filter does unless leaving it
+// has filtered already (AutoFilter).
+void TMainForm::EditBoxEnter(ui::EditBox *box, void (TMainForm::*exit)(QObject *))
+{
+    const int passes = Passes;
+    (this->*exit)(box);
+    if (Passes == passes)
+        FilterBtnClick(box);
 }
 
 void TMainForm::IncludeTextExit(QObject *)
@@ -358,7 +441,9 @@ void TMainForm::UsersChange(QObject *)
                 " / Id: " + item->text(0);
     else if (item)
         panel = "User: " + ui::ToQString(text::UpperCase(ui::ToBytes(item->text(0))));
-    Status->SetPanelText(4, panel);
+    SelectionText = panel;
+    if (!Operations.Busy())
+        Status->SetPanelText(4, SelectionText);
 }
 
 // --- Grid sizing and fonts ------------------------------------------------
@@ -392,7 +477,7 @@ void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
 {
     if (Button != Qt::RightButton)
         return;
-    const auto font = ui::Dialogs().ChooseFont(this);
+    const auto font = ui::Dialogs().ChooseFont(this, Results->font());
     if (!font)
         return;
     TakeResultsFont(*font);

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "filter_options.h"
 #include "filtered_lines.h"
 #include "log_lines.h"
+#include "operation_queue.h"
 #include "option_boxes.h"
 #include "trace_record.h"
 #include "users_tree.h"
@@ -25,6 +24,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSettings;
+class QShortcut;
 
 namespace ui {
 class CheckBox;
@@ -71,6 +71,7 @@ public:
     void SetGridFont();
     void SetGridColWidth(std::int64_t Row);
     void ScreenStopChkClick(QObject *Sender);
+    void RegexChkClick(QObject *Sender);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -110,21 +111,7 @@ protected:
 
 private:
     class PassWindow;
-    // Counts the operations under way; when the last one ends, the window
-    // closes if asked to meanwhile, and the requests that had to wait run.
-    class OperationScope {
-    public:
-        explicit OperationScope(TMainForm &form) : form_(form) { ++form_.Running; }
-        ~OperationScope();
-        OperationScope(const OperationScope &) = delete;
-        OperationScope &operator=(const OperationScope &) = delete;
-
-    private:
-        TMainForm &form_;
-    };
-    enum class Request { Pass, Import, Save };
-    // How long an operation works between two runs of pending events.
-    static constexpr int kPumpMilliseconds = 30;
+    using Request = ui::OperationQueue::Request;
 
     void CreateControls();
     void CreateGroupControls();
@@ -134,6 +121,7 @@ private:
     void PlaceAnchored();
 
     void ApplyFilter(bool BuildUsers);
+    void CheckExpressions();
     void RunIfAutomatic();
     void ShowUsers();
     void EmptyUsers();
@@ -151,11 +139,10 @@ private:
     bool UsersNodeSelected() override;
     std::unique_ptr<TreeSelection> CurrentTreeSelection() const;
 
-    // Imports, passes and saves asked for while one of them lets events run
-    // wait until it ends; repeated passes merge into one.
-    bool MustDefer(Request request);
-    void RunDeferred();
-    bool PumpEvents(QElapsedTimer &lastPump);
+    void EditBoxEnter(ui::EditBox *box, void (TMainForm::*exit)(QObject *));
+    void RunRequest(Request request);
+    void OperationsBusyChanged(bool busy);
+    void SayIfStopped(const QString &message);
 
     // Controls.
     ui::TextBox *Results = nullptr;
@@ -194,6 +181,7 @@ private:
     ui::EditBox *ExcludeText = nullptr;
     ui::CheckBox *AllChk = nullptr;
     ui::CheckBox *ScreenStopChk = nullptr;
+    ui::CheckBox *RegexChk = nullptr;
     ui::CheckBox *CreateChk = nullptr;
     ui::CheckBox *DropChk = nullptr;
     ui::CheckBox *ExecChk = nullptr;
@@ -224,10 +212,9 @@ private:
 
     UsersTree UsersNodes;
     int Passes = 0;
-    int Running = 0;   // imports, passes and saves under way
-    int PumpDepth = 0; // > 0 while an operation lets events run
-    bool Closing = false;
-    std::deque<Request> Deferred;
+    ui::OperationQueue Operations;
+    QShortcut *StopKey = nullptr; // Esc, while an operation runs
+    QString SelectionText;        // panel 4 when it has nothing else to say
 
     // Remembered between runs.
     QStringList RecentLogs; // most recent first

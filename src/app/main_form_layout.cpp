@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "application.h"
@@ -154,6 +155,10 @@ void TMainForm::CreateControls()
     ImportProgress->setTextVisible(false);
     Status = Place(new ui::StatusBar(this), "Status", 0, 358, 751, kStatusHeight);
     WrapOpt = Check(this, "WrapOpt", "Wrap text?", 484, 131, 81);
+    // Beside "Wrap text?": the one free place that moves nothing.
+    RegexChk = Check(this, "RegexChk", "Regex", 566, 131, 57);
+    RegexChk->setToolTip("Regular expressions: the include and exclude texts are matched as "
+                         "expressions, ignoring case");
     Users = Place(new ui::TreeView(this), "Users", 480, 18, 265, 105);
     Users->setEnabled(false);
     UserChk = Check(this, "UserChk", "Filter by User / Connection (Spider) Id", 486, 1, 203);
@@ -233,7 +238,7 @@ void TMainForm::SetTabOrder()
 {
     std::vector<QWidget *> order = {Filename, SelectBtn, ImportBtn, FilterBtn, AutoFilter, UserChk};
     // The boxes that pick lines, the text boxes, then the boxes that change
-    // how a pass runs.
+    // how a pass runs; "Regex" where it stands, beside "Wrap text?".
     auto picksLines = [](const OptionBox &box) {
         return IsKindBox(box) || box.Role == BoxRole::All;
     };
@@ -242,9 +247,10 @@ void TMainForm::SetTabOrder()
             order.push_back(OptionChecks[i]);
     order.insert(order.end(), {DateText, IncludeText, ExcludeText});
     for (std::size_t i = 0; i < kOptionBoxCount; ++i)
-        if (!picksLines(kOptionBoxes[i]))
+        if (!picksLines(kOptionBoxes[i]) && kOptionBoxes[i].Role != BoxRole::Regex)
             order.push_back(OptionChecks[i]);
-    order.insert(order.end(), {StartLineText, AboutBtn, Users, WrapOpt, Results, SaveBtn, Grid});
+    order.insert(order.end(),
+                 {StartLineText, AboutBtn, Users, WrapOpt, RegexChk, Results, SaveBtn, Grid});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -265,6 +271,9 @@ void TMainForm::ConnectHandlers()
         case BoxRole::ScreenStop:
             Connect(box, &ui::CheckBox::Click, this, [this, box] { ScreenStopChkClick(box); });
             break;
+        case BoxRole::Regex:
+            Connect(box, &ui::CheckBox::Click, this, [this, box] { RegexChkClick(box); });
+            break;
         default:
             Connect(box, &ui::CheckBox::Click, this, [this, box] { GeneralChkClick(box); });
             break;
@@ -279,6 +288,12 @@ void TMainForm::ConnectHandlers()
     Connect(ExcludeText, &ui::EditBox::Exit, this, [this] { ExcludeTextExit(ExcludeText); });
     Connect(DateText, &ui::EditBox::Exit, this, [this] { DateTextExit(DateText); });
     Connect(StartLineText, &ui::EditBox::Exit, this, [this] { StartLineTextExit(StartLineText); });
+    for (const auto &[box, exit] : {std::pair{IncludeText, &TMainForm::IncludeTextExit},
+                                    std::pair{ExcludeText, &TMainForm::ExcludeTextExit},
+                                    std::pair{DateText, &TMainForm::DateTextExit},
+                                    std::pair{StartLineText, &TMainForm::StartLineTextExit}})
+        Connect(box, &QLineEdit::returnPressed, this,
+                [this, box, exit] { EditBoxEnter(box, exit); });
     Connect(StartChg, &ui::SpinButtons::UpClick, this, [this] { StartChgUpClick(StartChg); });
     Connect(StartChg, &ui::SpinButtons::DownClick, this, [this] { StartChgDownClick(StartChg); });
     Connect(Users, &ui::TreeView::Change, this, [this] { UsersChange(Users); });

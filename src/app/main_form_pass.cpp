@@ -2,45 +2,38 @@
 // results written to the text box or the grid, events let run while it works.
 #include "main_form.h"
 
-#include <QApplication>
-#include <QTimer>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "application.h"
 #include "busy_cursor.h"
 #include "check_box.h"
 #include "edit_box.h"
 #include "filter_pass.h"
+#include "io_error.h"
+#include "line_matcher.h"
 #include "status_bar.h"
 #include "string_grid.h"
 #include "text_box.h"
 #include "text_codec.h"
 #include "tree_view.h"
 
-TMainForm::OperationScope::~OperationScope()
-{
-    if (--form_.Running > 0)
-        return;
-    if (form_.Closing)
-        QTimer::singleShot(0, &form_, &QWidget::close);
-    else if (!form_.Deferred.empty())
-        QTimer::singleShot(0, &form_, [form = &form_] { form->RunDeferred(); });
-}
-
 // The window as the pass's output.
 class TMainForm::PassWindow : public PassOutput {
 public:
-    explicit PassWindow(TMainForm &form) : form_(form) { lastPump_.start(); }
+    explicit PassWindow(TMainForm &form) : form_(form) {}
 
     std::int64_t AddTextLine(std::string_view line) override
     {
-        return form_.Results->AddLine(line);
+        return form_.Results->AddLine(line, LogLineOfWritten() + 1);
     }
 
     void SetGridRow(std::int64_t row, const TraceRecord &record) override
     {
         ui::GridCells &cells = form_.Grid->Cells();
         cells.SetRowCount(row + 1);
+        cells.SetRowNumber(row, LogLineOfWritten() + 1);
         cells.SetLastRow(record.RecordCols);
         form_.SetGridColWidth(row);
     }
@@ -49,16 +42,28 @@ public:
 
     Pause OfferPause() override
     {
-        if (form_.Closing)
+        ui::OperationQueue &operations = form_.Operations;
+        if (operations.Cancelled())
             return Pause::Cancel;
-        if (lastPump_.elapsed() < kPumpMilliseconds)
+        if (!operations.PumpDue())
             return Pause::None;
-        return form_.PumpEvents(lastPump_) ? Pause::EventsRan : Pause::Cancel;
+        return operations.Pump() ? Pause::EventsRan : Pause::Cancel;
     }
 
 private:
+    // The pass enters each line it writes into FilteredLines just before;
+    // only the comment line it may show after all the others stays out, and
+    // that is the log's last line.
+    std::int64_t LogLineOfWritten()
+    {
+        const ::FilteredLines &filtered = form_.FilteredLines;
+        const bool entered = filtered.Count() > entries_;
+        entries_ = filtered.Count();
+        return entered ? filtered.LineOf(entries_ - 1) : form_.LogLines->Count() - 1;
+    }
+
     TMainForm &form_;
-    QElapsedTimer lastPump_;
+    std::int64_t entries_ = 0;
 };
 
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
@@ -66,42 +71,18 @@ void TMainForm::ShowFoundCount(std::int64_t FoundCount)
     Status->SetPanelText(1, QString::number(FoundCount) + " lines found");
 }
 
-bool TMainForm::PumpEvents(QElapsedTimer &lastPump)
+void TMainForm::RunRequest(Request request)
 {
-    ++PumpDepth;
-    QApplication::processEvents();
-    --PumpDepth;
-    lastPump.restart();
-    return !Closing;
-}
-
-bool TMainForm::MustDefer(Request request)
-{
-    if (PumpDepth == 0)
-        return false;
-    if (request != Request::Pass || Deferred.empty() || Deferred.back() != Request::Pass)
-        Deferred.push_back(request);
-    return true;
-}
-
-void TMainForm::RunDeferred()
-{
-    while (Running == 0 && !Deferred.empty() && !Closing) {
-        const Request next = Deferred.front();
-        Deferred.pop_front();
-        ui::RunHandler([&] {
-            switch (next) {
-            case Request::Pass:
-                ApplyFilter(false);
-                break;
-            case Request::Import:
-                ImportBtnClick(nullptr);
-                break;
-            case Request::Save:
-                SaveBtnClick(nullptr);
-                break;
-            }
-        });
+    switch (request) {
+    case Request::Pass:
+        ApplyFilter(false);
+        break;
+    case Request::Import:
+        ImportBtnClick(nullptr);
+        break;
+    case Request::Save:
+        SaveBtnClick(nullptr);
+        break;
     }
 }
 
@@ -151,17 +132,36 @@ void TMainForm::ShowUsers()
     Users->addTopLevelItems(items);
 }
 
+// An invalid expression is told with the box it is in, before the results
+// are cleared.
+void TMainForm::CheckExpressions()
+{
+    if (!RegexChk->isChecked())
+        return;
+    const std::pair<ui::EditBox *, const char *> boxes[] = {{IncludeText, "Include lines with:"},
+                                                            {ExcludeText, "Exclude lines with:"}};
+    for (const auto &[box, caption] : boxes) {
+        try {
+            LineMatcher(ui::ToBytes(box->text()), true);
+        } catch (const InvalidExpression &e) {
+            throw InvalidExpression(std::string(caption) + " " + e.what());
+        }
+    }
+}
+
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
-    if (MustDefer(Request::Pass))
+    if (Operations.MustDefer(Request::Pass))
         return;
-    OperationScope scope(*this);
+    CheckExpressions();
+    ui::OperationQueue::Scope scope(Operations);
     // A changed log is refused before anything on screen changes.
     LogLines->CheckUnchanged();
     ui::BusyCursor busy;
     ++Passes;
 
     Results->Clear();
+    Results->SetHighlight(LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked()));
     ui::GridCells &cells = Grid->Cells();
     cells.SetRowCount(2);
     for (int c = 0; c < kGridColumns; ++c)
@@ -172,7 +172,9 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     if (BuildUsers)
         Users->hide();
 
+    // What the pass reads at its start; the controls may change while it runs.
     const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
+    const std::int32_t startLine = StartLine;
     PassWindow window(*this);
     FilterPass pass(
         {LogLines, GridMode, BuildUsers, Record, UsersNodes, selection.get(), FilteredLines}, *this,
@@ -190,19 +192,23 @@ void TMainForm::ApplyFilter(bool BuildUsers)
             ShowUsers();
             Users->show();
         }
+        const std::int64_t shown = pass.ShownCount();
+        Status->SetPanelText(2, QString::number(shown) + " lines visible");
+        Status->SetPanelText(3, shown == 0 ? QString()
+                                           : "Range: " + QString::number(startLine) + " to " +
+                                                 QString::number(startLine + shown - 1));
+        VisibleCount = shown;
     };
     try {
         pass.Run();
+    } catch (const OperationCancelled &) {
+        cleanUp();
+        SayIfStopped("Stopped after " + ui::GroupedNumber(pass.LinesRead()) + " of " +
+                     ui::GroupedNumber(LogLines->Count()) + " lines");
+        throw;
     } catch (...) {
         cleanUp();
         throw;
     }
     cleanUp();
-
-    const std::int64_t shown = pass.ShownCount();
-    Status->SetPanelText(2, QString::number(shown) + " lines visible");
-    Status->SetPanelText(3, shown == 0 ? QString()
-                                       : "Range: " + QString::number(StartLine) + " to " +
-                                             QString::number(StartLine + shown - 1));
-    VisibleCount = shown;
 }

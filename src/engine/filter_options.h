@@ -28,6 +28,8 @@ struct FilterOptions {
     bool AllChk = false;
     bool RevChk = false;
     bool ScreenStopChk = true;
+    // The include and exclude texts are regular expressions.
+    bool RegexChk = false;
 
     std::string IncludeText;
     std::string ExcludeText;
@@ -35,9 +37,9 @@ struct FilterOptions {
     std::int32_t StartLine = 0;
 };
 
-// Where a filter pass reads the options. Options change only while window
-// events run, so the pass reads them at its start and after every pause in
-// which it let events run.
+// Where a filter pass reads the options: once, at its start, so that its
+// results belong to one set of options even when the window's controls change
+// while it runs.
 class FilterOptionsSource {
 public:
     virtual ~FilterOptionsSource() = default;

@@ -96,6 +96,8 @@ PassOutput &FilterPass::Out()
 void FilterPass::ReadOptions()
 {
     options_ = source_.CurrentOptions();
+    include_.Update(options_.IncludeText, options_.RegexChk);
+    exclude_.Update(options_.ExcludeText, options_.RegexChk);
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
     fullLayouts_ =
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
@@ -105,16 +107,8 @@ void FilterPass::Pause()
 {
     if (line_.Line % kPauseEvery != kPauseEvery - 1)
         return;
-    switch (Out().OfferPause()) {
-    case PassOutput::Pause::None:
-        break;
-    case PassOutput::Pause::EventsRan:
-        ReadOptions();
-        // The record was stored just before; read it back as the window may
-        // have left it.
-        ResetRecordState();
-        break;
-    case PassOutput::Pause::Cancel:
+    if (Out().OfferPause() == PassOutput::Pause::Cancel) {
+        linesRead_ = line_.Line + 1;
         throw OperationCancelled();
     }
 }
@@ -270,12 +264,10 @@ void FilterPass::AddUsersOf(const LineClass &c)
 bool FilterPass::PassesTextFilters(const LineClass &c, bool selected)
 {
     const bool commentWithKind = c.IsComment && c.KindMatched;
-    if (!options_.IncludeText.empty())
-        selected = selected && !commentWithKind &&
-                   text::ContainsInUpper(line_.LineText, options_.IncludeText);
-    if (!options_.ExcludeText.empty())
-        selected = selected && !commentWithKind &&
-                   !text::ContainsInUpper(line_.LineText, options_.ExcludeText);
+    if (!include_.Empty())
+        selected = selected && !commentWithKind && include_.Matches(line_.LineText);
+    if (!exclude_.Empty())
+        selected = selected && !commentWithKind && !exclude_.Matches(line_.LineText);
     return selected;
 }
 

@@ -9,6 +9,7 @@
 #include "filter_options.h"
 #include "filtered_lines.h"
 #include "line_classifier.h"
+#include "line_matcher.h"
 #include "log_lines.h"
 #include "trace_record.h"
 #include "users_tree.h"
@@ -29,8 +30,8 @@ public:
 
     enum class Pause { None, EventsRan, Cancel };
     // Offered every few thousand lines; lets window events run when it is
-    // time. After EventsRan the pass reads the options again; Cancel gives
-    // the pass up with OperationCancelled.
+    // time. Cancel gives the pass up with OperationCancelled. Whatever the
+    // events change, the pass goes on with the options it read at its start.
     virtual Pause OfferPause() = 0;
 };
 
@@ -61,6 +62,8 @@ public:
 
     std::int64_t FoundCount() const { return foundCount_; }
     std::int64_t ShownCount() const { return shownCount_; }
+    // The lines read when the pass was cancelled.
+    std::int64_t LinesRead() const { return linesRead_; }
 
 private:
     static constexpr std::int64_t kMaxGridRows = 500;
@@ -108,6 +111,8 @@ private:
     std::string lastHandledText_;
 
     FilterOptions options_;
+    LineMatcher include_;
+    LineMatcher exclude_;
     bool userFilterInForce_ = false;
     UsersSelection selection_;
 
@@ -139,4 +144,5 @@ private:
     std::int64_t shownCount_ = 0;
     std::int64_t matchNumber_ = 0;
     std::int64_t lastFoundShown_ = 0;
+    std::int64_t linesRead_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "io_error.h"
 
@@ -31,7 +32,7 @@ private:
 // Text in memory as the origin of a store: it cannot change.
 class TextOrigin : public LogOrigin {
 public:
-    explicit TextOrigin(std::string_view data) : data_(data) {}
+    explicit TextOrigin(std::string data) : data_(std::move(data)) {}
     void CheckUnchanged() const override {}
     std::unique_ptr<ByteInput> Open(std::uint64_t offset) const override
     {
@@ -136,7 +137,13 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
 
 std::shared_ptr<LogLines> LogLines::FromText(std::string_view data, std::size_t readSize)
 {
-    auto origin = std::make_shared<TextOrigin>(data);
+    return FromOwnedText(std::string(data), readSize);
+}
+
+std::shared_ptr<LogLines> LogLines::FromOwnedText(std::string data, std::size_t readSize)
+{
+    const std::uint64_t size = data.size();
+    auto origin = std::make_shared<TextOrigin>(std::move(data));
     const std::unique_ptr<ByteInput> input = origin->Open(0);
-    return Import(std::move(origin), *input, data.size(), nullptr, readSize);
+    return Import(std::move(origin), *input, size, nullptr, readSize);
 }

@@ -55,6 +55,9 @@ public:
     // tests put block boundaries anywhere.
     static std::shared_ptr<LogLines> FromText(std::string_view data,
                                               std::size_t readSize = BlockReader::kReadSize);
+    // The same, keeping `data` itself rather than a copy.
+    static std::shared_ptr<LogLines> FromOwnedText(std::string data,
+                                                   std::size_t readSize = BlockReader::kReadSize);
 
     // Reads the whole of `input` (at most `limit` bytes), indexing its lines.
     // When all `limit` bytes were read, one more byte asked of `rest` tells

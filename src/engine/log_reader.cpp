@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -10,7 +12,22 @@
 
 const char *const kCannotOpenLogFile = "Cannot open log file";
 
+CannotOpenLog::CannotOpenLog(std::string reason)
+    : IoError(kCannotOpenLogFile), reason_(std::move(reason))
+{
+}
+
 namespace {
+
+void RequireRegularFile(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        throw CannotOpenLog(SystemErrorText(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw CannotOpenLog("Not a regular file");
+}
+
+constexpr std::size_t kBlockSize = 8u << 20;
 
 // Closes the descriptor on every way out.
 class FileDescriptor {
@@ -33,6 +50,22 @@ private:
 long SystemRead(int fd, char *buffer, std::size_t count)
 {
     return static_cast<long>(::read(fd, buffer, count));
+}
+
+// Opens the log file to import it: only a regular file, for the reason in
+// OpenRegular; else CannotOpenLog says why.
+FileDescriptor OpenLog(const std::string &path, struct stat &st)
+{
+    if (path.empty())
+        throw CannotOpenLog("No file name given");
+    if (::stat(path.c_str(), &st) != 0)
+        throw CannotOpenLog(SystemErrorText(errno));
+    RequireRegularFile(st);
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0)
+        throw CannotOpenLog(SystemErrorText(errno));
+    RequireRegularFile(st);
+    return file;
 }
 
 // Opens a regular file for reading, or returns a closed descriptor. Opening
@@ -73,6 +106,14 @@ struct FileIdentity {
     }
 };
 
+// A descriptor left non-blocking by whoever handed it over (a shell may
+// pass standard input so) has to be waited for.
+bool WaitForInput(int fd)
+{
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
 class FileInput : public ByteInput {
 public:
     FileInput(FileDescriptor file, const FileCalls &calls) : file_(std::move(file)), calls_(calls)
@@ -86,7 +127,8 @@ public:
             const long got = calls_.Read(Fd(), buffer, count);
             if (got >= 0)
                 return static_cast<std::size_t>(got);
-            if (errno != EINTR)
+            if (errno != EINTR &&
+                !((errno == EAGAIN || errno == EWOULDBLOCK) && WaitForInput(Fd())))
                 throw IoError(SystemErrorText(errno));
         }
     }
@@ -169,9 +211,7 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
 {
     const FileCalls used = calls.Read ? calls : FileCalls{SystemRead};
     struct stat st {};
-    const FileDescriptor file = OpenRegular(path, st);
-    if (file.Get() < 0)
-        throw IoError(kCannotOpenLogFile);
+    const FileDescriptor file = OpenLog(path, st);
 
     FileInput input(file.Get(), used);
     ProgressInput reported(input, progress);
@@ -181,4 +221,24 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
     // time at the first later check.
     origin->SetGrowing(lines->Grew());
     return lines;
+}
+
+std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress)
+{
+    FileInput input(fd, FileCalls{SystemRead});
+    ProgressInput reported(input, progress);
+    try {
+        std::string data;
+        for (;;) {
+            const std::size_t held = data.size();
+            data.resize(held + kBlockSize);
+            const std::size_t got = reported.Read(data.data() + held, kBlockSize);
+            data.resize(held + got);
+            if (got == 0)
+                break;
+        }
+        return LogLines::FromOwnedText(std::move(data));
+    } catch (const std::bad_alloc &) {
+        throw IoError("Not enough memory to read the log file");
+    }
 }

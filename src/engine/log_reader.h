@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "io_error.h"
 #include "log_lines.h"
 
 // Told the bytes read so far; returns false to give the reading up, which
@@ -15,6 +16,17 @@ using ReadProgress = std::function<bool(std::uint64_t bytesRead)>;
 // folders alike), or 0 when there is none.
 std::uint64_t FileSizeOf(const std::string &path);
 
+// The log file cannot be opened: what() is "Cannot open log file", Reason()
+// says why in the system's words.
+class CannotOpenLog : public IoError {
+public:
+    explicit CannotOpenLog(std::string reason);
+    const std::string &Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
 // The low-level calls the reader makes, replaceable by tests that need a read
 // to fail part-way.
 struct FileCalls {
@@ -24,12 +36,18 @@ struct FileCalls {
 // Imports a log file: reads it once, in large blocks, and returns a store that
 // reads it again when its lines are needed. Only a regular file can be opened;
 // anything else (no such file, a folder, a device, no right to read) throws
-// IoError("Cannot open log file"). A failure while reading throws IoError with
+// CannotOpenLog. A failure while reading throws IoError with
 // the system's text. The file is read up to the size it had when it was
 // opened: a live trace that keeps growing is read to that point (the store
 // says so). Never mapped, so a writer that truncates the file meanwhile
 // cannot harm the program. The store's later reads go through `calls` too.
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
                                       const FileCalls &calls = {});
+
+// Reads a log from a descriptor that is already open (standard input, a
+// pipe, a FIFO) to its end. Such input cannot be read a second time, so the
+// store keeps its bytes in memory. The descriptor stays open. A read failure
+// throws IoError with the system's text.
+std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress);
 
 extern const char *const kCannotOpenLogFile;

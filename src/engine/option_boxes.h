@@ -15,6 +15,7 @@ enum class BoxRole {
     All,        // selects every line; clears the kind boxes when ticked
     Reverse,    // inverts the verdict
     ScreenStop, // ends the pass when the results box is full
+    Regex,      // makes the include and exclude texts regular expressions
 };
 
 // One check box of the filter options.
@@ -58,6 +59,7 @@ inline constexpr OptionBox kOptionBoxes[] = {
     {"SetChk", &FilterOptions::SetChk, BoxRole::Statement, "SET ", {}, false, "--set"},
     {"RevChk", &FilterOptions::RevChk, BoxRole::Reverse, {}, {}, false, "--reverse"},
     {"ScreenStopChk", &FilterOptions::ScreenStopChk, BoxRole::ScreenStop},
+    {"RegexChk", &FilterOptions::RegexChk, BoxRole::Regex, {}, {}, false, "--regex"},
 };
 
 inline constexpr std::size_t kOptionBoxCount = std::size(kOptionBoxes);
@@ -67,6 +69,13 @@ constexpr bool IsKindBox(const OptionBox &box)
 {
     return box.Role == BoxRole::Comments || box.Role == BoxRole::Event ||
            box.Role == BoxRole::Statement;
+}
+
+// The boxes whose ticking clears "All": the kinds, and "Reverse logic?".
+constexpr bool ClearsAll(const OptionBox &box)
+{
+    return box.Role != BoxRole::All && box.Role != BoxRole::ScreenStop &&
+           box.Role != BoxRole::Regex;
 }
 
 // The boxes of one role, in table order.
@@ -93,6 +102,6 @@ constexpr bool EachFieldOnce()
 }
 } // namespace option_boxes_detail
 
-// Nineteen boxes, each field and name once: a box cannot go missing or
+// Twenty boxes, each field and name once: a box cannot go missing or
 // stand for two.
-static_assert(kOptionBoxCount == 19 && option_boxes_detail::EachFieldOnce());
+static_assert(kOptionBoxCount == 20 && option_boxes_detail::EachFieldOnce());

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <QLocale>
 #include <exception>
 
 #include "dialogs.h"
@@ -21,12 +22,18 @@ void ShowFailure(const QString &message)
     Dialogs().ShowError(kApplicationTitle, FailureText(message));
 }
 
+QString GroupedNumber(std::int64_t number)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(static_cast<qlonglong>(number));
+}
+
 void ReportCurrentException()
 {
     try {
         throw;
     } catch (const OperationCancelled &) {
-        // The window is closing: nothing to tell.
+        // Closed or stopped by the user: nothing to tell.
     } catch (const std::bad_alloc &) {
         ShowFailure("Out of memory");
     } catch (const std::exception &e) {

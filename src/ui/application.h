@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <utility>
 
 // The application's own behaviour over Qt: its title and the one default
@@ -18,9 +19,12 @@ QString FailureText(const QString &message);
 // title; stop icon; one OK button).
 void ShowFailure(const QString &message);
 
+// A count as messages show it, its thousands grouped by commas: "1,234,567".
+QString GroupedNumber(std::int64_t number);
+
 // Runs one event handler. A failure it throws abandons the handler and is
 // shown in the error box; the program goes on. A cancelled operation (the
-// window is closing) is dropped silently.
+// window is closing, or the user stopped it) is dropped silently.
 template <class Handler> void RunHandler(Handler &&handler);
 
 // Connects `signal` of `sender` to a handler run through RunHandler. The

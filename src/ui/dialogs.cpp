@@ -24,14 +24,21 @@ public:
         return RunFileDialog(parent, request, QFileDialog::AcceptSave, saveFilter_);
     }
 
-    std::optional<QFont> ChooseFont(QWidget *parent) override
+    std::optional<QFont> ChooseFont(QWidget *parent, const QFont &current) override
     {
+        // The family and size the screen really shows: the dialog lists only
+        // installed families and sizes in points, and would otherwise pick
+        // a family and style of its own.
+        const QFontInfo shown(current);
+        QFont initial(shown.family());
+        initial.setPointSizeF(shown.pointSizeF());
+        initial.setWeight(static_cast<QFont::Weight>(shown.weight()));
+        initial.setItalic(shown.italic());
         bool ok = false;
         const QFont font =
-            QFontDialog::getFont(&ok, lastFont_, parent, QString(), QFontDialog::MonospacedFonts);
+            QFontDialog::getFont(&ok, initial, parent, QString(), QFontDialog::MonospacedFonts);
         if (!ok)
             return std::nullopt;
-        lastFont_ = font;
         return font;
     }
 
@@ -74,7 +81,6 @@ private:
 
     QString openFilter_;
     QString saveFilter_;
-    QFont lastFont_{"Liberation Sans", 8};
 };
 
 DialogSeam *installed = nullptr;

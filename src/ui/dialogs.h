@@ -23,8 +23,8 @@ public:
     // Open-file and save-file choosers. Empty when cancelled.
     virtual std::optional<QString> OpenFile(QWidget *parent, const FileRequest &request) = 0;
     virtual std::optional<QString> SaveFile(QWidget *parent, const FileRequest &request) = 0;
-    // Fixed-pitch fonts only; opens with the font last chosen.
-    virtual std::optional<QFont> ChooseFont(QWidget *parent) = 0;
+    // Fixed-pitch fonts only; opens on `current`, the font the results show.
+    virtual std::optional<QFont> ChooseFont(QWidget *parent, const QFont &current) = 0;
     // The warning box with "OK" (default) and "Cancel" (Escape). True for OK.
     virtual bool ConfirmWarning(QWidget *parent, const QString &text) = 0;
     // The application's error box: stop icon, one OK button.

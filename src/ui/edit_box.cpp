@@ -5,6 +5,13 @@
 
 namespace ui {
 
+void UpperCaseLetters(QString &text)
+{
+    for (QChar &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = QChar(c.unicode() - ('a' - 'A'));
+}
+
 namespace {
 
 // Applied by QLineEdit to typed and pasted text only, never to setText().
@@ -17,11 +24,8 @@ public:
 
     State validate(QString &input, int &) const override
     {
-        if (upper_) {
-            for (QChar &c : input)
-                if (c >= 'a' && c <= 'z')
-                    c = QChar(c.unicode() - ('a' - 'A'));
-        }
+        if (upper_)
+            UpperCaseLetters(input);
         return (limit_ > 0 && input.size() > limit_) ? Invalid : Acceptable;
     }
 

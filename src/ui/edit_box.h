@@ -4,6 +4,9 @@
 
 namespace ui {
 
+// Turns the letters a to z to upper case, as a box with forced upper case does.
+void UpperCaseLetters(QString &text);
+
 // A single-line edit box with an exit event: Exit runs when the keyboard
 // focus moves to another control of the window (Tab or mouse), before that
 // control's click; not when the window as a whole loses activation.

@@ -23,8 +23,11 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
         panel->setAlignment(Qt::AlignCenter);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (i < kPanels - 1)
-            panel->setFixedWidth(kPanelWidths[i]);
+        if (i < kPanels - 1) {
+            // The layout's width at least; wider when the text needs it.
+            panel->setMinimumWidth(kPanelWidths[i]);
+            panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        }
         layout->addWidget(panel, i < kPanels - 1 ? 0 : 1);
         panels_[static_cast<std::size_t>(i)] = panel;
     }

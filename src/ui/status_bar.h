@@ -7,8 +7,9 @@ class QLabel;
 
 namespace ui {
 
-// A status bar of five panels with centred text, 100, 100, 100 and 120
-// pixels wide, the last taking the rest, and a size grip.
+// A status bar of five panels with centred text, at least 100, 100, 100 and
+// 120 pixels wide and wider when their text needs it, the last taking the
+// rest, and a size grip.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:

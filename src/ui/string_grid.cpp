@@ -1,7 +1,10 @@
 #include "string_grid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 
 #include "text_codec.h"
 
@@ -31,8 +34,10 @@ void GridCells::Changed()
         shownRows_ = rows;
         endRemoveRows();
     }
-    if (shownRows_ > 0)
+    if (shownRows_ > 0) {
         emit dataChanged(index(0, 0), index(shownRows_ - 1, kColumns - 1));
+        emit headerDataChanged(Qt::Vertical, 0, shownRows_ - 1);
+    }
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
 }
 
@@ -52,11 +57,13 @@ void GridCells::SetRowCount(std::int64_t rows)
         bytes_.resize(dataRows == 0 ? 0 : rowStart_[dataRows]);
         rowStart_.resize(dataRows);
         lengths_.resize(dataRows);
+        numbers_.resize(dataRows);
         std::erase_if(edits_, [&](const auto &e) { return e.first >= EditKey(0, rows); });
     }
     while (rowStart_.size() < dataRows) {
         rowStart_.push_back(bytes_.size());
         lengths_.push_back({});
+        numbers_.push_back(0);
     }
     Changed();
 }
@@ -67,6 +74,17 @@ void GridCells::Clear()
     std::string().swap(bytes_);
     std::vector<std::uint64_t>().swap(rowStart_);
     std::vector<Lengths>().swap(lengths_);
+    std::vector<std::int64_t>().swap(numbers_);
+}
+
+void GridCells::SetRowNumber(std::int64_t row, std::int64_t number)
+{
+    numbers_[static_cast<std::size_t>(row - 1)] = number;
+}
+
+std::int64_t GridCells::RowNumber(std::int64_t row) const
+{
+    return numbers_[static_cast<std::size_t>(row - 1)];
 }
 
 std::string_view GridCells::Cell(int col, std::int64_t row) const
@@ -135,6 +153,13 @@ bool GridCells::setData(const QModelIndex &index, const QVariant &value, int rol
 
 QVariant GridCells::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical) {
+        if (role != Qt::DisplayRole || section < 0 ||
+            static_cast<std::size_t>(section) >= numbers_.size() ||
+            numbers_[static_cast<std::size_t>(section)] <= 0)
+            return {};
+        return QString::number(numbers_[static_cast<std::size_t>(section)]);
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= kColumns)
         return {};
@@ -149,7 +174,8 @@ Qt::ItemFlags GridCells::flags(const QModelIndex &index) const
 StringGrid::StringGrid(QWidget *parent) : QTableView(parent), cells_(new GridCells(this))
 {
     setModel(cells_);
-    verticalHeader()->hide();
+    // Row headers show each row's line in the log.
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -201,6 +227,28 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
     if (watched == viewport() && event->type() == QEvent::MouseButtonPress)
         emit MouseDown(static_cast<QMouseEvent *>(event)->button());
     return QTableView::eventFilter(watched, event);
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    ShowCutOffText(*static_cast<QHelpEvent *>(event));
+    return true;
+}
+
+void StringGrid::ShowCutOffText(const QHelpEvent &event)
+{
+    const QModelIndex index = indexAt(event.pos());
+    const QString text = index.isValid() ? index.data().toString() : QString();
+    const QRect cell = visualRect(index);
+    // The item delegate leaves this much on either side of the text.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + margins <= cell.width()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(event.globalPos(), text, viewport(), cell);
 }
 
 } // namespace ui

@@ -33,6 +33,10 @@ public:
     // SetRowCount keeps for the next pass.
     void Clear();
     std::string_view Cell(int col, std::int64_t row) const;
+    // The number the row header shows for data row `row` (0: none): the
+    // row's line in the log.
+    void SetRowNumber(std::int64_t row, std::int64_t number);
+    std::int64_t RowNumber(std::int64_t row) const;
     void SetCell(int col, std::int64_t row, std::string_view text);
     // Writes all ten cells of the last row at once: the fast path of a pass.
     void SetLastRow(const std::array<std::string, kColumns> &cells);
@@ -60,6 +64,7 @@ private:
     std::string bytes_;
     std::vector<std::uint64_t> rowStart_;
     std::vector<Lengths> lengths_;
+    std::vector<std::int64_t> numbers_;
     std::unordered_map<std::uint64_t, std::string> edits_;
     int shownRows_ = 1;
     bool frozen_ = false;
@@ -68,7 +73,8 @@ private:
 
 // The results grid: a fixed header row, per-column widths, a default row
 // height and text measured in its font. Columns can be resized by dragging,
-// not moved, so headers always stand over their fields.
+// not moved, so headers always stand over their fields. A cell cut off by its
+// column shows its whole text as a tip.
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -91,8 +97,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    // Shows a cell's whole text as a tip when its column cuts it off.
+    void ShowCutOffText(const QHelpEvent &event);
+
     GridCells *cells_;
 };
 

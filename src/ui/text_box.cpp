@@ -1,14 +1,35 @@
 #include "text_box.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <algorithm>
 
 #include "text_codec.h"
 
 namespace ui {
 
-TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
+class TextBox::Gutter : public QWidget {
+public:
+    explicit Gutter(TextBox *box) : QWidget(box), box_(box) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override { box_->PaintGutter(event); }
+
+private:
+    TextBox *box_;
+};
+
+TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent), gutter_(new Gutter(this))
 {
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        if (dy != 0)
+            gutter_->scroll(0, dy);
+        else
+            gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+        UpdateHighlights(false);
+    });
     setLineWrapMode(NoWrap);
     setTabChangesFocus(true);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -16,7 +37,7 @@ TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
     viewport()->installEventFilter(this);
 }
 
-std::int64_t TextBox::AddLine(std::string_view line)
+std::int64_t TextBox::AddLine(std::string_view line, std::int64_t number)
 {
     const std::string_view shown = line.substr(0, static_cast<std::size_t>(kMaxShownChars));
     const qsizetype size = static_cast<qsizetype>(shown.size()) + 1;
@@ -25,6 +46,11 @@ std::int64_t TextBox::AddLine(std::string_view line)
     if (lineCount_ > 0 || !pending_.isEmpty())
         pending_ += '\n';
     AppendToQString(shown, pending_);
+    numbers_.push_back(number);
+    // A line break inside the line starts a paragraph of its own, unnumbered.
+    numbers_.resize(numbers_.size() +
+                    static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\n')));
+    widestNumber_ = std::max(widestNumber_, number);
     chars_ += size;
     ++lineCount_;
     if (isVisible())
@@ -38,6 +64,10 @@ void TextBox::Clear()
     pending_.clear();
     lineCount_ = 0;
     chars_ = 0;
+    numbers_.clear();
+    widestNumber_ = 0;
+    UpdateGutterWidth();
+    UpdateHighlights(true);
 }
 
 void TextBox::SetWordWrap(bool wrap)
@@ -58,8 +88,10 @@ void TextBox::Flush()
         insertPlainText(pending_);
     }
     pending_.clear();
+    UpdateGutterWidth();
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+    UpdateHighlights(true);
 }
 
 QString TextBox::Text()
@@ -72,6 +104,111 @@ void TextBox::showEvent(QShowEvent *event)
 {
     QPlainTextEdit::showEvent(event);
     Flush();
+}
+
+int TextBox::GutterWidth() const
+{
+    if (widestNumber_ <= 0)
+        return 0;
+    const int digits = static_cast<int>(QString::number(widestNumber_).size());
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 6;
+}
+
+void TextBox::UpdateGutterWidth()
+{
+    const int width = GutterWidth();
+    if (viewportMargins().left() != width)
+        setViewportMargins(width, 0, 0, 0);
+    const QRect area = contentsRect();
+    gutter_->setGeometry(area.left(), area.top(), width, area.height());
+}
+
+void TextBox::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    UpdateGutterWidth();
+}
+
+template <class Visit> void TextBox::ForVisibleBlocks(Visit visit) const
+{
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const int height = viewport()->height();
+    while (block.isValid() && top < height) {
+        const qreal blockHeight = blockBoundingRect(block).height();
+        if (block.isVisible() && top + blockHeight > 0)
+            visit(block.blockNumber(), qRound(top), qRound(blockHeight));
+        top += blockHeight;
+        block = block.next();
+    }
+}
+
+std::int64_t TextBox::NumberOfBlock(int block) const
+{
+    const auto index = static_cast<std::size_t>(block);
+    return index < numbers_.size() ? numbers_[index] : 0;
+}
+
+std::vector<std::int64_t> TextBox::VisibleNumbers() const
+{
+    std::vector<std::int64_t> shown;
+    ForVisibleBlocks([&](int block, int, int) { shown.push_back(NumberOfBlock(block)); });
+    return shown;
+}
+
+void TextBox::PaintGutter(QPaintEvent *event)
+{
+    QPainter painter(gutter_);
+    painter.fillRect(event->rect(), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Mid).darker());
+    painter.setFont(font());
+    const int width = gutter_->width() - 3;
+    const int lineHeight = fontMetrics().height();
+    ForVisibleBlocks([&](int block, int top, int) {
+        const std::int64_t number = NumberOfBlock(block);
+        if (number > 0)
+            painter.drawText(0, top, width, lineHeight, Qt::AlignRight, QString::number(number));
+    });
+}
+
+void TextBox::SetHighlight(LineMatcher matcher)
+{
+    highlight_ = std::move(matcher);
+    UpdateHighlights(true);
+}
+
+void TextBox::UpdateHighlights(bool force)
+{
+    std::pair<int, int> blocks{-1, -1};
+    ForVisibleBlocks([&](int block, int, int) {
+        if (blocks.first < 0)
+            blocks.first = block;
+        blocks.second = block;
+    });
+    if (!force && blocks == highlightedBlocks_)
+        return;
+    highlightedBlocks_ = blocks;
+    highlights_.clear();
+    QList<QTextEdit::ExtraSelection> marks;
+    if (!highlight_.Empty() && blocks.first >= 0) {
+        QTextCharFormat format;
+        format.setBackground(QColor(255, 230, 0));
+        format.setForeground(Qt::black);
+        for (QTextBlock block = document()->findBlockByNumber(blocks.first);
+             block.isValid() && block.blockNumber() <= blocks.second; block = block.next()) {
+            for (const TextRange &range : highlight_.FindAll(ToBytes(block.text()))) {
+                const auto begin = static_cast<qsizetype>(range.Begin);
+                const auto end = static_cast<qsizetype>(range.End);
+                highlights_.push_back({block.blockNumber(), begin, end});
+                QTextCursor cursor(block);
+                cursor.setPosition(block.position() + static_cast<int>(begin));
+                cursor.setPosition(block.position() + static_cast<int>(end),
+                                   QTextCursor::KeepAnchor);
+                marks.push_back({cursor, format});
+            }
+        }
+    }
+    setExtraSelections(marks);
 }
 
 bool TextBox::eventFilter(QObject *watched, QEvent *event)

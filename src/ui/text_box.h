@@ -3,6 +3,9 @@
 #include <QPlainTextEdit>
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "line_matcher.h"
 
 namespace ui {
 
@@ -11,7 +14,8 @@ namespace ui {
 // does not grow. The count grows by one for each line taken, whatever word
 // wrap does on screen. Lines added while the box is hidden are collected and
 // handed to the widget at once when it is shown; a line longer than
-// kMaxShownChars is shown cut short (the results keep it whole).
+// kMaxShownChars is shown cut short (the results keep it whole). A gutter at
+// the left shows each line's number, as given with the line.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -21,8 +25,9 @@ public:
 
     explicit TextBox(QWidget *parent);
 
-    // Returns the line count afterwards.
-    std::int64_t AddLine(std::string_view line);
+    // Returns the line count afterwards. `number` stands in the gutter beside
+    // the line (0: none).
+    std::int64_t AddLine(std::string_view line, std::int64_t number = 0);
     std::int64_t LineCount() const { return lineCount_; }
     void Clear();
 
@@ -35,17 +40,51 @@ public:
     // Everything the box holds, collected lines included.
     QString Text();
 
+    // The gutter's numbers of the lines at least partly on screen, top down:
+    // what it paints. A line with a line break of its own takes two places,
+    // numbered on the first.
+    std::vector<std::int64_t> VisibleNumbers() const;
+
+    // Marks every place the matcher finds in the lines on screen; only those
+    // are searched, whatever the box holds.
+    void SetHighlight(LineMatcher matcher);
+    struct Highlight {
+        int Block; // paragraph of the text
+        qsizetype Begin, End;
+        bool operator==(const Highlight &) const = default;
+    };
+    // The places marked now, top down.
+    const std::vector<Highlight> &VisibleHighlights() const { return highlights_; }
+
 signals:
     void MouseDown(Qt::MouseButton button);
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class Gutter;
+    // Calls visit(block number, top, height) for each block on screen.
+    template <class Visit> void ForVisibleBlocks(Visit visit) const;
+    void PaintGutter(QPaintEvent *event);
+    void UpdateGutterWidth();
+    int GutterWidth() const;
+    std::int64_t NumberOfBlock(int block) const;
+    void UpdateHighlights(bool force);
+
     std::int64_t lineCount_ = 0;
     qsizetype chars_ = 0;
     QString pending_;
+    Gutter *gutter_;
+    // The gutter's number of each paragraph of the text, collected ones included.
+    std::vector<std::int64_t> numbers_;
+    std::int64_t widestNumber_ = 0;
+    LineMatcher highlight_;
+    std::vector<Highlight> highlights_;
+    // The paragraphs the marks were found in, so a repaint does not search again.
+    std::pair<int, int> highlightedBlocks_{-1, -1};
 };
 
 } // namespace ui

@@ -5,8 +5,7 @@
 #include <string_view>
 
 // The one place where the engine's 8-bit text meets Qt's strings. Logs are
-// read as Windows-1252; its five undefined bytes map to the control
-// characters of the same code, so every byte survives the round trip.
+// read as Windows-1252.
 namespace ui {
 
 QString ToQString(std::string_view bytes);

@@ -134,6 +134,59 @@ TEST(FilterPass, KindsHeadersAndTextFilters)
     });
 }
 
+TEST(FilterPass, RegularExpressionTexts)
+{
+    RunTextCases({
+        {.name = "include as an expression, case ignored",
+         .boxes = "All Regex",
+         .lines = {"select id from t", "select idx from t", "-- Id 7"},
+         .include = R"(\bid\b)",
+         .text = {"select id from t", "-- Id 7"}},
+        {.name = "exclude as an expression",
+         .boxes = "SELECT Regex",
+         .lines = {"select a from t1", "select b from t22", "select c from t3"},
+         .exclude = R"(t\d\d)",
+         .text = {"select a from t1", "select c from t3"}},
+        {.name = "both at once, headers as with literal texts",
+         .boxes = "SELECT Comments Regex",
+         .lines = {"-- h1", "select a where x=1", "-- h2", "select a where x=12", "-- h3",
+                   "select b where x=3"},
+         .include = "^select a",
+         .exclude = "=\\d{2}",
+         .text = {"-- h1", "select a where x=1"}},
+        {.name = "unticked, the same text is literal",
+         .boxes = "All",
+         .lines = {"select id from t", "a \\BID\\B b"},
+         .include = R"(\BID\B)",
+         .text = {"a \\BID\\B b"}},
+    });
+}
+
+TEST(FilterPass, RegularExpressionOnTheRecordLines)
+{
+    PassSetup setup;
+    setup.Grid = true;
+    setup.Options = Boxes("All Regex");
+    setup.Options.IncludeText = R"(\bsa\b)";
+    setup.Lines = {"CONNECT\tsa\t1", "CONNECT\tnosa\t2", "SELECT\tSA\t3"};
+    const PassResult r = RunPass(setup);
+    EXPECT_EQ(r.Filtered, (Lines{"CONNECT\tsa\t1", "SELECT\tSA\t3"}));
+}
+
+TEST(FilterPass, InvalidExpressionRunsNoPass)
+{
+    for (const char *field : {"include", "exclude"}) {
+        PassSetup setup;
+        setup.Options = Boxes("All Regex");
+        (field[0] == 'i' ? setup.Options.IncludeText : setup.Options.ExcludeText) = "(a";
+        setup.Lines = {"a", "b"};
+        FakeOutput output;
+        FakeOptions options;
+        EXPECT_THROW(RunPass(setup, output, options), InvalidExpression) << field;
+        EXPECT_TRUE(output.Text.empty()) << field;
+    }
+}
+
 TEST(FilterPass, CommentLineWrittenAsALineIsNoHeaderAfterwards)
 {
     RunTextCases({
@@ -492,36 +545,27 @@ TEST(FilterPass, CancelWhileCollectingUsersKeepsTheRecord)
     EXPECT_GT(users.Users().size(), 500u);
 }
 
-TEST(FilterPass, OptionsAreReadAgainAfterEventsRan)
+// Window events in a pause may change the boxes, the texts and the tree's
+// selection: the pass goes on with what it read at its start.
+TEST(FilterPass, OptionsAreReadOnceAtTheStart)
 {
     PassSetup setup;
     setup.Lines = Repeat("select ", 10000);
     setup.Options = Boxes("SELECT");
+    setup.Options.ScreenStopChk = false;
     FakeOutput output;
     FakeOptions options;
-    std::size_t shownAtPause = 0;
+    int pauses = 0;
     output.OnPause = [&] {
-        if (shownAtPause == 0) {
-            shownAtPause = output.Text.size();
-            options.Options.IncludeText = "9999";
-        }
+        ++pauses;
+        options.Options.IncludeText = "9999";
+        options.Options.SelectChk = false;
+        options.NodeSelected = true;
         return PassOutput::Pause::EventsRan;
     };
     const PassResult r = RunPass(setup, output, options);
-    ASSERT_GT(shownAtPause, 0u);
-    Lines expected = Repeat("select ", static_cast<int>(shownAtPause));
-    if (shownAtPause <= 9999)
-        expected.push_back("select 9999");
-    EXPECT_EQ(r.Text, expected);
-
-    // Options changed without events running are not seen.
-    FakeOutput quiet;
-    FakeOptions quietOptions;
-    quiet.OnPause = [&] {
-        quietOptions.Options.IncludeText = "9999";
-        return PassOutput::Pause::None;
-    };
-    EXPECT_EQ(RunPass(setup, quiet, quietOptions).Text.size(), 10000u);
+    ASSERT_GT(pauses, 0);
+    EXPECT_EQ(r.Text, Repeat("select ", 10000));
 }
 
 TEST(FilterPass, CancelGivesUpWithWhatWasWritten)

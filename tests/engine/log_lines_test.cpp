@@ -16,6 +16,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -181,6 +182,30 @@ TEST_F(LogReader, ShortReadsSplitNothing)
             EXPECT_EQ(Entries(*ReadLogFile(path, nullptr, calls)), c.expected)
                 << c.name << ", pieces of " << piece;
         }
+    }
+}
+
+// Standard input or a pipe, fed in pieces by a writer that is slower than the
+// reader, through a descriptor left non-blocking: the reader waits for the
+// data rather than failing.
+TEST(LogStream, ReadsAPipeByTheLineRules)
+{
+    for (const auto &c : LineCases()) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+        std::thread writer([&] {
+            for (std::size_t at = 0; at < c.data.size(); at += 3) {
+                const std::string_view piece = std::string_view(c.data).substr(at, 3);
+                (void)!::write(fds[1], piece.data(), piece.size());
+                std::this_thread::yield();
+            }
+            ::close(fds[1]);
+        });
+        const auto log = ReadLogStream(fds[0], nullptr);
+        writer.join();
+        ::close(fds[0]);
+        EXPECT_EQ(Entries(*log), c.expected) << c.name;
     }
 }
 

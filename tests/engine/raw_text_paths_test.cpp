@@ -347,40 +347,6 @@ TEST(FilterPass, RecordSeenOutsideIsTheSplitOfEveryLineSoFar)
         }
 }
 
-// Window events may change the record during a pause; the lines after it
-// carry what the window left in the columns they lack.
-TEST(FilterPass, LinesAfterAPauseCarryTheRecordAsTheWindowLeftIt)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < 4096; ++i)
-        lines.push_back("x\tu\t\t" + std::to_string(i) + "\td\t\t\tupdate t");
-    lines.push_back("x");
-    lines.push_back("x\tv");
-    FakeOptions options;
-    options.Options.SelectChk = true;
-    options.Options.ScreenStopChk = false;
-    TraceRecord record;
-    UsersTree users;
-    FilteredLines filtered;
-    PassContext context{LogOf(lines), true, false, record, users, nullptr, filtered};
-    FakeOutput output;
-    output.OnPause = [&] {
-        EXPECT_EQ(record.RecordCols[kCommandCol], "update t");
-        record.RecordCols[kCommandCol] = "select s";
-        record.RecordColsUpper[kCommandCol] = "SELECT S";
-        record.RecordCols[kIdCol] = "window";
-        record.RecordColsUpper[kIdCol] = "WINDOW";
-        return PassOutput::Pause::EventsRan;
-    };
-    FilterPass pass(context, options, output);
-    pass.Run();
-    ASSERT_EQ(output.Grid.size(), 2u);
-    EXPECT_EQ(output.Grid[0][kCommandCol], "select s");
-    EXPECT_EQ(output.Grid[0][kIdCol], "window");
-    EXPECT_EQ(output.Grid[1][kDbUserCol], "v");
-    EXPECT_EQ(output.Grid[1][kIdCol], "window");
-}
-
 TEST(FilterPass, RecordOfACancelledPassIsTheSplitOfTheLinesItRead)
 {
     std::vector<std::string> lines;

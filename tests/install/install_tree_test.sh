@@ -14,9 +14,11 @@ fail() {
 }
 
 expected="bin/sifterra
+bin/sifterra-filter
 share/applications/sifterra.desktop
 share/icons/hicolor/48x48/apps/sifterra.png
 share/icons/hicolor/scalable/apps/sifterra.svg
+share/man/man1/sifterra-filter.1.gz
 share/man/man1/sifterra.1.gz"
 found=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$found" = "$expected" ] || fail "files differ from the expected ones:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QTimer>
 #include <sys/mount.h>
@@ -26,6 +27,8 @@ private slots:
     void importAskedForDuringAnImportWaits();
     void logChangedSinceItsImportChangesNothing_data();
     void logChangedSinceItsImportChangesNothing();
+    void escStopsTheOperationAndWhatWaits_data();
+    void escStopsTheOperationAndWhatWaits();
 };
 
 namespace {
@@ -357,6 +360,82 @@ void WindowRobustnessTest::logChangedSinceItsImportChangesNothing()
     QCOMPARE(f.form->Filtered().Count(), 2);
     QVERIFY(!QFile::exists(target));
     QCOMPARE(f.Panel(0), QString("2 lines in log"));
+}
+
+void WindowRobustnessTest::escStopsTheOperationAndWhatWaits_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("import") << "import";
+    QTest::newRow("pass") << "pass";
+    QTest::newRow("save") << "save";
+}
+
+// Esc in a pause gives up the operation and a Filter that waits behind it;
+// panel 4 says how to stop while it runs and what the stop left.
+void WindowRobustnessTest::escStopsTheOperationAndWhatWaits()
+{
+    QFETCH(QString, operation);
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.SetChecked("ScreenStopChk", false);
+    QString hint;
+    int passes = 0;
+    const auto stop = [&] {
+        hint = f.Panel(4);
+        passes = f.form->PassCount();
+        f.Click("FilterBtn");
+        QTest::keyClick(f.form.get(), Qt::Key_Escape);
+    };
+
+    if (operation == "import") {
+        f.Import(f.WriteLog("small.log", "select 1\r\n"));
+        DuringImport(f, stop);
+        f.Import(f.WriteLog("big.log", BigLog()));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.Panel(4), QString("Import stopped"));
+        QCOMPARE(f.Panel(0), QString("1 lines in log"));
+        QCOMPARE(f.Panel(1), QString("1 lines found"));
+        QCOMPARE(f.ResultLines(), QStringList{"select 1"});
+        QCOMPARE(f.form->Log().Count(), 1);
+    } else if (operation == "pass") {
+        const int lines = f.InAPause(
+            "select 1\r\n", [&] { f.Click("FilterBtn"); }, stop);
+        const std::int64_t found = f.form->Filtered().Count();
+        QVERIFY2(found > 0 && found < lines, qPrintable(QString::number(found)));
+        QCOMPARE(f.Panel(1), QString::number(found) + " lines found");
+        QCOMPARE(f.Panel(4), "Stopped after " + QLocale(QLocale::English).toString(found) + " of " +
+                                 QLocale(QLocale::English).toString(lines) + " lines");
+        QCOMPARE(f.ResultLines().size(), 10000);
+    } else {
+        const QString folder = f.dir.filePath("out");
+        QDir().mkpath(folder);
+        const QString target = folder + "/results.txt";
+        f.InAPause(
+            "select 1\r\n",
+            [&] {
+                QFile old(target);
+                QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                old.write("old results\r\n");
+                old.close();
+                AnswerSave(f, target);
+                f.Click("SaveBtn");
+            },
+            stop);
+        QCOMPARE(f.Panel(4), QString("Save stopped"));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old results\r\n"));
+        QCOMPARE(EntriesOf(folder), QStringList{"results.txt"});
+    }
+    QCOMPARE(hint, QString("Esc stops"));
+    QCOMPARE(f.form->PassCount(), passes);
+    QVERIFY(f.dialogs.Errors.isEmpty());
+
+    // The window goes on working, and Esc without an operation does nothing.
+    QTest::keyClick(f.form.get(), Qt::Key_Escape);
+    f.Click("FilterBtn");
+    QCOMPARE(f.form->PassCount(), passes + 1);
+    QCOMPARE(f.Panel(4), QString());
 }
 
 QTEST_MAIN(WindowRobustnessTest)

@@ -25,6 +25,7 @@ public:
     std::function<void(QDialog &)> OnModal = [](QDialog &d) { d.accept(); };
 
     QList<ui::FileRequest> FileRequests;
+    QList<QFont> FontRequests; // the fonts the font dialog opened on
     QStringList Warnings;
     QStringList Errors; // texts of the error boxes shown
     QStringList ErrorCaptions;
@@ -38,8 +39,9 @@ public:
     {
         return NextFile(request);
     }
-    std::optional<QFont> ChooseFont(QWidget *) override
+    std::optional<QFont> ChooseFont(QWidget *, const QFont &current) override
     {
+        FontRequests << current;
         return Next(FontAnswers, std::optional<QFont>());
     }
     bool ConfirmWarning(QWidget *, const QString &text) override

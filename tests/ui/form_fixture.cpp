@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "text_codec.h"
 
@@ -27,4 +28,30 @@ void FormFixture::Import(const QString &path) const
 {
     Get<QLineEdit>("Filename")->setText(path);
     Click("ImportBtn");
+}
+
+int FormFixture::InAPause(const QByteArray &block, const std::function<void()> &start,
+                          const std::function<void()> &action) const
+{
+    for (int times = 100000; times <= 12800000; times *= 2) {
+        QByteArray log;
+        log.reserve(block.size() * times);
+        for (int i = 0; i < times; ++i)
+            log += block;
+        Import(WriteLog("long.log", log));
+        bool ran = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            if (Results()->isVisible() || Grid()->isVisible())
+                return;
+            ran = true;
+            action();
+        });
+        start();
+        // A pass too short to pause leaves the call waiting: it comes to
+        // nothing here.
+        QCoreApplication::processEvents();
+        if (ran)
+            return times;
+    }
+    qFatal("no pass was long enough to let events run");
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "fake_dialogs.h"
@@ -48,6 +49,12 @@ struct FormFixture {
     QString WriteLog(const char *name, const QByteArray &bytes) const;
     // Types the name into the name box and presses Import.
     void Import(const QString &path) const;
+    // Imports `block` repeated ever more often until an operation that
+    // `start` begins lets window events run while the results are hidden (a
+    // pass is under way), and runs `action` in its first such pause. Returns
+    // how often the block stands in that log.
+    int InAPause(const QByteArray &block, const std::function<void()> &start,
+                 const std::function<void()> &action) const;
     void Click(const char *name) const
     {
         QTest::mouseClick(Get(name), Qt::LeftButton, {}, QPoint(5, 5));

@@ -72,7 +72,7 @@ void MainFormTest::tabOrderFollowsTheLayout()
         "UpdateChk",   "InsertChk", "DeleteChk",     "ExecChk",       "GrantChk", "RevokeChk",
         "CreateChk",   "DropChk",   "KillChk",       "SetChk",        "DateText", "IncludeText",
         "ExcludeText", "RevChk",    "ScreenStopChk", "StartLineText", "AboutBtn", "WrapOpt",
-        "Results",     "SaveBtn",   "Filename"};
+        "RegexChk",    "Results",   "SaveBtn",       "Filename"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -174,22 +174,29 @@ void MainFormTest::textLogAfterTabLogRestoresTheTextBox()
 void MainFormTest::missingFileKeepsEverything_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("no such file") << "missing.log";
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("empty name, dialog cancelled") << "";
+    QTest::addColumn<QString>("error"); // after the file's name, if any
+    QTest::newRow("no such file") << "missing.log"
+                                  << ": No such file or directory.";
+    QTest::newRow("a folder") << "folder"
+                              << ": Is a directory.";
+    QTest::newRow("empty name, dialog cancelled") << ""
+                                                  << ": No file name given.";
 }
 
 void MainFormTest::missingFileKeepsEverything()
 {
     QFETCH(QString, name);
+    QFETCH(QString, error);
     FormFixture f;
     QDir(f.dir.path()).mkpath("folder");
     f.SetChecked("AllChk", true);
     f.Import(f.WriteLog("good.log", "select 1\r\nselect 2\r\n"));
     QCOMPARE(f.ResultLines(), QStringList({"select 1", "select 2"}));
 
-    f.Import(name.isEmpty() ? QString() : f.dir.filePath(name));
-    QCOMPARE(f.dialogs.Errors, QStringList{"Cannot open log file."});
+    const QString path = name.isEmpty() ? QString() : f.dir.filePath(name);
+    f.Import(path);
+    const QString named = path.isEmpty() ? QString() : " \"" + path + "\"";
+    QCOMPARE(f.dialogs.Errors, QStringList{"Cannot open log file" + named + error});
     QCOMPARE(f.dialogs.ErrorCaptions, QStringList{"Sifterra for SQL Server v1.1"});
     QCOMPARE(f.form->Log().Count(), 2);
     QCOMPARE(f.Panel(0), QString("2 lines in log"));

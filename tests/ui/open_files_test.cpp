@@ -78,8 +78,10 @@ void OpenFilesTest::commandLineFileIsImportedOnceTheWindowRuns()
 void OpenFilesTest::missingCommandLineFileIsReported()
 {
     FormFixture f;
-    f.form->OpenLogFile(f.dir.filePath("missing.log"));
-    QTRY_COMPARE(f.dialogs.Errors, QStringList{"Cannot open log file."});
+    const QString missing = f.dir.filePath("missing.log");
+    f.form->OpenLogFile(missing);
+    QTRY_COMPARE(f.dialogs.Errors, QStringList{"Cannot open log file \"" + missing +
+                                               "\": No such file or directory."});
     QCOMPARE(f.Panel(0), QString());
     // Still usable afterwards.
     f.Import(f.WriteLog("t.log", kLog));

@@ -90,6 +90,8 @@ const struct BoxCase {
     {"RevChk", AllEveryKindLines()},
     // Stop on full box picks no line by itself.
     {"ScreenStopChk", {}},
+    // Nor does Regex, which changes only how the texts match.
+    {"RegexChk", {}},
 };
 
 void ClearOptionBoxes(const FormFixture &f)
@@ -163,6 +165,7 @@ private slots:
     void everyOptionBoxHasACase();
     void textBoxesAndStartLineNarrowThePass_data();
     void textBoxesAndStartLineNarrowThePass();
+    void regexBoxTakesTheTextsAsExpressions();
 };
 
 void OptionsTest::clicksRunAtMostOnePass_data()
@@ -177,8 +180,8 @@ void OptionsTest::clicksRunAtMostOnePass_data()
     QStringList every;
     for (const OptionBox &box : kOptionBoxes)
         every << QString::fromLatin1(box.Name.data(), static_cast<qsizetype>(box.Name.size()));
-    QTest::newRow("All clears every box but Reverse logic and Stop on full box")
-        << every << true << "AllChk" << QStringList{"AllChk", "RevChk", a, s} << 1;
+    QTest::newRow("All clears every box but Reverse logic, Stop on full box and Regex")
+        << every << true << "AllChk" << QStringList{"AllChk", "RevChk", "RegexChk", a, s} << 1;
     QTest::newRow("All without AutoFilter") << QStringList{"SelectChk", "UpdateChk"} << false
                                             << "AllChk" << QStringList{"AllChk", s} << 0;
     QTest::newRow("SELECT clears All")
@@ -203,6 +206,10 @@ void OptionsTest::clicksRunAtMostOnePass_data()
     QTest::newRow("Stop on full box, automatic")
         << QStringList{} << true << s << QStringList{a} << 1;
     QTest::newRow("Stop on full box, manual") << QStringList{} << false << s << QStringList{} << 0;
+    QTest::newRow("Regex, automatic") << QStringList{"AllChk"} << true << "RegexChk"
+                                      << QStringList{"AllChk", "RegexChk", a, s} << 1;
+    QTest::newRow("Regex, manual")
+        << QStringList{} << false << "RegexChk" << QStringList{"RegexChk", s} << 0;
     QTest::newRow("Filter button")
         << QStringList{"SelectChk"} << false << "FilterBtn" << QStringList{"SelectChk", s} << 1;
     QTest::newRow("AutoFilter on") << QStringList{} << false << a << QStringList{a, s} << 1;
@@ -634,6 +641,46 @@ void OptionsTest::textBoxesAndStartLineNarrowThePass()
     f.Click("FilterBtn");
     QCOMPARE(f.FilteredLines(), EveryKindLines(lines));
     QCOMPARE(f.ResultLines(), EveryKindLines(lines));
+}
+
+void OptionsTest::regexBoxTakesTheTextsAsExpressions()
+{
+    FormFixture f;
+    ClearOptionBoxes(f);
+    f.SetChecked("AllChk", true);
+    f.Import(f.WriteLog("t.log", EveryKindLog()));
+    f.Click("RegexChk");
+    QVERIFY(f.Get<QCheckBox>("RegexChk")->isChecked());
+
+    // Typed letters stay as typed; case is still ignored in the match.
+    Type(f, "IncludeText", "\\bT\\b");
+    Type(f, "ExcludeText", "^drop\\s");
+    QCOMPARE(f.Get<QLineEdit>("IncludeText")->text(), "\\bT\\b");
+    QCOMPARE(f.Get<QLineEdit>("ExcludeText")->text(), "^drop\\s");
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), EveryKindLines({2, 4, 6, 8, 13}));
+
+    // An invalid expression is named, with its box and fault, and no pass runs.
+    Type(f, "IncludeText", "(t");
+    const int passes = f.form->PassCount();
+    f.Click("FilterBtn");
+    QCOMPARE(f.form->PassCount(), passes);
+    QCOMPARE(f.dialogs.Errors.size(), 1);
+    QVERIFY2(f.dialogs.Errors[0].startsWith("Include lines with: \"(t\" ") &&
+                 f.dialogs.Errors[0].contains("missing )"),
+             qPrintable(f.dialogs.Errors[0]));
+    QCOMPARE(f.FilteredLines(), EveryKindLines({2, 4, 6, 8, 13}));
+
+    // Unticked, the boxes force upper case again, on what they hold too, and
+    // the texts are literal.
+    f.Click("RegexChk");
+    QCOMPARE(f.Get<QLineEdit>("IncludeText")->text(), "(T");
+    QCOMPARE(f.Get<QLineEdit>("ExcludeText")->text(), "^DROP\\S");
+    Type(f, "IncludeText", "table");
+    Type(f, "ExcludeText", "");
+    QCOMPARE(f.Get<QLineEdit>("IncludeText")->text(), "TABLE");
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), EveryKindLines({13, 14}));
 }
 
 QTEST_MAIN(OptionsTest)

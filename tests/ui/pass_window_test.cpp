@@ -108,6 +108,8 @@ private slots:
     void rightClickChoosesTheFontOfBothDisplays_data();
     void rightClickChoosesTheFontOfBothDisplays();
     void requestDuringAPassRunsAfterIt();
+    void boxTickedDuringAPassCountsFromTheNextPass_data();
+    void boxTickedDuringAPassCountsFromTheNextPass();
     void importListsUsersPastAFullBox();
 };
 
@@ -565,6 +567,54 @@ void PassWindowTest::requestDuringAPassRunsAfterIt()
                  qPrintable(foundDuringPass));
     }
     QVERIFY(firedInPass);
+    QVERIFY(f.dialogs.Errors.isEmpty());
+}
+
+void PassWindowTest::boxTickedDuringAPassCountsFromTheNextPass_data()
+{
+    QTest::addColumn<bool>("autoFilter");
+    QTest::newRow("Filter pressed") << false;
+    QTest::newRow("AutoFilter") << true;
+}
+
+// The results always belong to one set of options: a pass goes on with the
+// boxes it started with; under AutoFilter the tick runs one more pass after.
+void PassWindowTest::boxTickedDuringAPassCountsFromTheNextPass()
+{
+    QFETCH(bool, autoFilter);
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    f.SetChecked("ScreenStopChk", false);
+    f.SetChecked("AutoFilter", autoFilter);
+    int before = 0;
+    const int times = f.InAPause(
+        "select 1\r\nupdate 2\r\n",
+        [&] {
+            before = f.form->PassCount();
+            if (autoFilter) // a box that selects nothing here starts the pass
+                f.SetChecked("DeleteChk", !f.Get<QCheckBox>("DeleteChk")->isChecked());
+            else
+                f.Click("FilterBtn");
+        },
+        [&] {
+            f.SetChecked("UpdateChk", true);
+            f.SetChecked("UpdateChk", false);
+            f.SetChecked("UpdateChk", true);
+        });
+    QTRY_COMPARE(f.form->PassCount(), before + (autoFilter ? 2 : 1));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form->PassCount(), before + (autoFilter ? 2 : 1));
+
+    const int found = autoFilter ? 2 * times : times;
+    QCOMPARE(f.Panel(1), QString::number(found) + " lines found");
+    QCOMPARE(f.Panel(3), Range(0, 9999));
+    QCOMPARE(f.form->Filtered().Count(), found);
+    std::int64_t updates = 0;
+    for (std::int64_t i = 0; i < f.form->Filtered().Count(); ++i)
+        updates += f.form->Filtered()[i] == "update 2";
+    QCOMPARE(updates, autoFilter ? times : 0);
+    QCOMPARE(f.ResultLines().mid(0, 2), autoFilter ? QStringList({"select 1", "update 2"})
+                                                   : QStringList({"select 1", "select 1"}));
     QVERIFY(f.dialogs.Errors.isEmpty());
 }
 

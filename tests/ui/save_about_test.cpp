@@ -274,12 +274,13 @@ void SaveAboutTest::saveEmptiesTheUsersTree()
     // Saved with the selected user as the filter, then the tree is emptied.
     QCOMPARE(ReadAll(target), Expected({"select 3"}));
     QCOMPARE(users->topLevelItemCount(), 0);
-    QCOMPARE(f.Panel(4), QString());
+    QCOMPARE(f.Panel(4), QString("Saved 1 lines to out.txt"));
     QCOMPARE(f.Panel(0), QString("5 lines in log"));
 
     // With no user left to filter by, the next pass shows every user's lines.
     f.Click("FilterBtn");
     QCOMPARE(f.FilteredLines(), QStringList({"select 1", "select 3"}));
+    QCOMPARE(f.Panel(4), QString());
 }
 
 void SaveAboutTest::defaultNameFollowsTheLogNameOnItsExit()

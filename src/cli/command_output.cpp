@@ -1,0 +1,97 @@
+#include "command_output.h"
+
+#include <charconv>
+
+#include "result_formats.h"
+
+CommandOutput::CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
+                             FilteredLines &filtered, OutputWriter &out)
+    : format_(command.Format),
+      lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),
+      // The tree lists every user of the log, as the window's does.
+      limit_(command.Format == OutputFormat::Users ? std::nullopt : command.Limit),
+      log_(std::move(log)), filtered_(filtered), out_(out)
+{
+}
+
+void CommandOutput::WriteGridHeader()
+{
+    std::string &buffer = out_.Buffer();
+    for (int c = 0; c < kGridColumns; ++c) {
+        if (c > 0)
+            buffer += '\t';
+        buffer += kGridHeaders[static_cast<std::size_t>(c)];
+    }
+    EndLine();
+}
+
+// The command's box takes every line: only --limit stops the pass.
+std::int64_t CommandOutput::AddTextLine(std::string_view)
+{
+    TakeEntry(nullptr);
+    return ++boxLines_;
+}
+
+void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record)
+{
+    TakeEntry(&record);
+}
+
+// The pass adds an entry to FilteredLines just before it writes the line to
+// the box or the row to the grid.
+void CommandOutput::TakeEntry(const TraceRecord *record)
+{
+    if (filtered_.Count() == 0)
+        return;
+    WriteEntry(filtered_[0], filtered_.LineOf(0), record);
+    filtered_.Clear(log_);
+    ++written_;
+    out_.FlushIfFull();
+    if (limit_ && written_ == *limit_)
+        throw LimitReached();
+}
+
+void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const TraceRecord *record)
+{
+    std::string &buffer = out_.Buffer();
+    switch (format_) {
+    case OutputFormat::Lines:
+        buffer += text;
+        break;
+    case OutputFormat::Grid:
+        for (int c = 0; c < kGridColumns; ++c) {
+            if (c > 0)
+                buffer += '\t';
+            formats::AppendTsvField(record->RecordCols[static_cast<std::size_t>(c)], buffer);
+        }
+        break;
+    case OutputFormat::Json: {
+        char number[24];
+        const auto end = std::to_chars(number, number + sizeof number, line + 1).ptr;
+        buffer += "{\"line\":";
+        buffer.append(number, end);
+        if (!record) {
+            buffer += ",\"text\":";
+            formats::AppendJsonString(text, buffer);
+        } else {
+            for (int c = 0; c < kGridColumns; ++c) {
+                buffer += ',';
+                formats::AppendJsonString(kGridHeaders[static_cast<std::size_t>(c)], buffer);
+                buffer += ':';
+                formats::AppendJsonString(record->RecordCols[static_cast<std::size_t>(c)], buffer);
+            }
+        }
+        buffer += '}';
+        break;
+    }
+    case OutputFormat::Count:
+    case OutputFormat::Users:
+        return;
+    }
+    EndLine();
+}
+
+void CommandOutput::EndLine()
+{
+    out_.Buffer() += lineEnd_;
+}

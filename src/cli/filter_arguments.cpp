@@ -1,0 +1,274 @@
+#include "filter_arguments.h"
+
+#include <charconv>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "line_matcher.h"
+#include "option_boxes.h"
+#include "text.h"
+#include "windows_1252.h"
+
+namespace {
+
+const OptionBox *FindBox(std::string_view option)
+{
+    for (const OptionBox &box : kOptionBoxes)
+        if (!box.LongOption.empty() && box.LongOption == option)
+            return &box;
+    return nullptr;
+}
+
+// A box checked as the window checks it: "All" clears the kind boxes, the
+// kinds and "Reverse logic?" clear "All"; a box that is checked already
+// changes nothing.
+void Tick(FilterOptions &options, const OptionBox &box)
+{
+    if (options.*box.Field)
+        return;
+    options.*box.Field = true;
+    if (ClearsAll(box))
+        options.AllChk = false;
+    if (box.Role != BoxRole::All)
+        return;
+    for (const OptionBox &other : kOptionBoxes)
+        if (IsKindBox(other))
+            options.*other.Field = false;
+}
+
+// The code point of the UTF-8 sequence at `at`, which it steps over, or -1
+// when the bytes there are no valid sequence.
+long NextCodePoint(std::string_view s, std::size_t &at)
+{
+    const auto lead = static_cast<unsigned char>(s[at]);
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    std::size_t extra = 0;
+    long code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        code = lead & 0x07;
+    } else {
+        return -1;
+    }
+    if (s.size() - at <= extra)
+        return -1;
+    for (std::size_t i = 1; i <= extra; ++i) {
+        const auto next = static_cast<unsigned char>(s[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return -1;
+        code = code << 6 | (next & 0x3F);
+    }
+    constexpr long kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    at += extra + 1;
+    return code;
+}
+
+// Arguments come in the terminal's UTF-8, logs in Windows-1252: a text that
+// is valid UTF-8 is turned into the log's bytes, as the window turns what is
+// typed; any other text is taken byte for byte.
+std::string LogBytes(std::string_view arg)
+{
+    std::string out;
+    for (std::size_t at = 0; at < arg.size();) {
+        const long code = NextCodePoint(arg, at);
+        if (code < 0)
+            return std::string(arg);
+        out += windows1252::ByteOf(static_cast<char32_t>(code));
+    }
+    return out;
+}
+
+std::string BoxText(std::string_view arg)
+{
+    return text::UpperCase(LogBytes(arg));
+}
+
+std::int64_t ParseLimit(const std::string &value)
+{
+    std::int64_t limit = 0;
+    const char *end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, limit);
+    if (ec != std::errc() || ptr != end || limit < 1)
+        throw UsageError("--limit needs a whole number of lines above 0, not '" + value + "'");
+    return limit;
+}
+
+// The options taken one at a time; those with a value take the next argument
+// or the text after "=".
+class Parser {
+public:
+    explicit Parser(std::span<const std::string> args) : args_(args) {}
+
+    FilterArguments Parse()
+    {
+        bool optionsEnded = false;
+        for (next_ = 0; next_ < args_.size();) {
+            const std::string &arg = args_[next_++];
+            if (optionsEnded || arg == "-" || !arg.starts_with("-"))
+                operands_.push_back(arg);
+            else if (arg == "--")
+                optionsEnded = true;
+            else
+                TakeOption(arg);
+        }
+        if (!line_.Help && !line_.Version)
+            Complete();
+        return line_;
+    }
+
+private:
+    void TakeOption(const std::string &arg)
+    {
+        if (!arg.starts_with("--"))
+            throw UsageError("unknown option '" + arg + "'");
+        const std::size_t equals = arg.find('=');
+        name_ = arg.substr(0, equals);
+        inlineValue_.reset();
+        if (equals != std::string::npos)
+            inlineValue_ = arg.substr(equals + 1);
+
+        if (const OptionBox *box = FindBox(name_)) {
+            NoValue();
+            Tick(line_.Options, *box);
+        } else if (name_ == "--include") {
+            line_.Options.IncludeText = LogBytes(Value());
+        } else if (name_ == "--exclude") {
+            line_.Options.ExcludeText = LogBytes(Value());
+        } else if (name_ == "--date") {
+            line_.Options.DateText = BoxText(Value());
+        } else if (name_ == "--user") {
+            user_ = LogBytes(Value());
+        } else if (name_ == "--spid") {
+            spid_ = LogBytes(Value());
+        } else if (name_ == "--start-line") {
+            line_.Options.StartLine = ParseStartLine(Value());
+        } else if (name_ == "--limit") {
+            line_.Limit = ParseLimit(Value());
+        } else if (const auto format = FormatOf(name_)) {
+            NoValue();
+            if (formatGiven_ && line_.Format != *format)
+                throw UsageError("only one of --grid, --json, --count and --users can be given");
+            formatGiven_ = true;
+            line_.Format = *format;
+        } else if (bool FilterArguments::*flag = FlagOf(name_)) {
+            NoValue();
+            line_.*flag = true;
+        } else {
+            throw UsageError("unknown option '" + name_ + "'");
+        }
+    }
+
+    // What only the whole command line tells.
+    void Complete()
+    {
+        CompleteMatchTexts(line_.Options);
+        if (spid_ && !user_)
+            throw UsageError("--spid needs --user");
+        if (user_)
+            line_.Selection =
+                spid_ ? TreeSelection{*spid_, *user_, true} : TreeSelection{*user_, "", false};
+        if (operands_.empty())
+            throw UsageError("no log file given (- reads standard input)");
+        if (operands_.size() > 1)
+            throw UsageError("one log file at a time, not '" + operands_[0] + "' and '" +
+                             operands_[1] + "'");
+        line_.LogName = operands_[0];
+    }
+
+    // As the window's boxes hold them: upper case, unless they are regular
+    // expressions, whose letters keep their meaning (\d is not \D).
+    static void CompleteMatchTexts(FilterOptions &options)
+    {
+        const std::pair<std::string *, const char *> texts[] = {
+            {&options.IncludeText, "--include"}, {&options.ExcludeText, "--exclude"}};
+        for (const auto &[text, name] : texts) {
+            if (!options.RegexChk) {
+                *text = text::UpperCase(*text);
+                continue;
+            }
+            try {
+                LineMatcher(*text, true);
+            } catch (const InvalidExpression &e) {
+                throw UsageError(std::string(name) + " " + e.what());
+            }
+        }
+    }
+
+    static bool FilterArguments::*FlagOf(std::string_view name)
+    {
+        if (name == "--lf")
+            return &FilterArguments::BareLineFeeds;
+        if (name == "--help")
+            return &FilterArguments::Help;
+        if (name == "--version")
+            return &FilterArguments::Version;
+        return nullptr;
+    }
+
+    static std::optional<OutputFormat> FormatOf(std::string_view name)
+    {
+        if (name == "--grid")
+            return OutputFormat::Grid;
+        if (name == "--json")
+            return OutputFormat::Json;
+        if (name == "--count")
+            return OutputFormat::Count;
+        if (name == "--users")
+            return OutputFormat::Users;
+        return std::nullopt;
+    }
+
+    void NoValue() const
+    {
+        if (inlineValue_)
+            throw UsageError("option '" + name_ + "' takes no value");
+    }
+
+    const std::string &Value()
+    {
+        if (inlineValue_)
+            return *inlineValue_;
+        if (next_ == args_.size())
+            throw UsageError("option '" + name_ + "' needs a value");
+        return args_[next_++];
+    }
+
+    // As the window takes the start line box: an empty text is 0.
+    static std::int32_t ParseStartLine(const std::string &value)
+    {
+        if (value.empty())
+            return 0;
+        const auto number = text::ParseInt32(value);
+        if (!number)
+            throw UsageError("--start-line: " + text::NotAnIntegerMessage(value));
+        return *number;
+    }
+
+    std::span<const std::string> args_;
+    std::size_t next_ = 0;
+    std::vector<std::string> operands_;
+    std::optional<std::string> user_, spid_;
+    bool formatGiven_ = false;
+    std::string name_;
+    std::optional<std::string> inlineValue_;
+    FilterArguments line_;
+};
+
+} // namespace
+
+FilterArguments ParseFilterArguments(std::span<const std::string> args)
+{
+    return Parser(args).Parse();
+}

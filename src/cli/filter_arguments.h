@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "filter_options.h"
+#include "users_tree.h"
+
+// What the command writes on standard output.
+enum class OutputFormat {
+    Lines, // the lines that pass, as the window saves them
+    Grid,  // the grid's ten columns as tab-separated values, with a header line
+    Json,  // one JSON object per line or row
+    Count, // the number of lines that pass
+    Users, // the Users tree, one connection per line
+};
+
+// The arguments of sifterra-filter, taken apart.
+struct FilterArguments {
+    FilterOptions Options;
+    // The node of the Users tree that --user and --spid name, if any.
+    std::optional<TreeSelection> Selection;
+    OutputFormat Format = OutputFormat::Lines;
+    bool BareLineFeeds = false;
+    // Lines after which the pass stops, as "Stop on full box" stops it.
+    std::optional<std::int64_t> Limit;
+    // A file name, or "-" for standard input.
+    std::string LogName;
+    bool Help = false;
+    bool Version = false;
+};
+
+// A command line that cannot be run; the message says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program's name. Options are taken in order,
+// as clicks on the window's boxes would be: a box option clears --all, and
+// --all clears the kind boxes before it. Texts are upper-cased as the
+// window's boxes do as the user types. Throws UsageError.
+FilterArguments ParseFilterArguments(std::span<const std::string> args);

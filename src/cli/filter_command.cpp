@@ -1,0 +1,203 @@
+#include "filter_command.h"
+
+#include <charconv>
+#include <new>
+
+#include "command_output.h"
+#include "filter_arguments.h"
+#include "io_error.h"
+#include "log_form.h"
+#include "log_input.h"
+#include "output_writer.h"
+#include "result_formats.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "sifterra-filter";
+
+constexpr std::string_view kHelp = R"(Usage: sifterra-filter [OPTION]... FILE
+Runs Sifterra's filter pass over a SQL Server trace log (FILE, or - for
+standard input) and writes the lines that pass, as the window saves them.
+
+Kinds of line (as the window's boxes; none given selects nothing):
+  --select --update --insert --delete --create --drop --exec
+  --grant --revoke --kill --set   statements that begin with the keyword
+  --active --new --ended          active, new and ended connections
+  --filter-start                  the start of the trace filter
+  --comments                      comment lines, and each as the header of
+                                  the line it precedes (text logs only)
+  --all                           every line; clears the kinds before it,
+                                  and a kind given after it clears it
+  --reverse                       selects the lines of no kind given
+
+Filters:
+  --include TEXT     only lines that contain TEXT (case of a-z ignored)
+  --exclude TEXT     no lines that contain TEXT
+  --regex            --include and --exclude are regular expressions (RE2
+                     syntax, case ignored, letters kept as given)
+  --date TEXT        only lines of that date (the text within the date)
+  --user 'USER(DOMAIN/LOGIN)'  only that user's lines, as a node of the
+                     window's Users tree filters them
+  --spid ID          with --user: only that connection of the user
+  --start-line N     pass over the first N lines found
+  --limit N          stop after N lines, as "Stop on full box" stops the
+                     window's pass
+
+Output (one of them; by default the lines, each ending in CR LF):
+  --lf               end the lines with LF alone
+  --grid             the grid's ten columns as tab-separated values, with a
+                     header line (tab-delimited logs only)
+  --json             one JSON object per line or row, with its line number
+  --count            the number of lines found
+  --users            the Users tree: a user and a connection ID per line
+
+  --help             this text
+  --version          the version
+
+Exit status: 0 when lines were found, 1 when none were, 2 on an error.
+)";
+
+// Options as the command line gives them, for the whole pass.
+class FixedOptions : public FilterOptionsSource {
+public:
+    FixedOptions(const FilterOptions &options, bool nodeSelected)
+        : options_(options), nodeSelected_(nodeSelected)
+    {
+    }
+    FilterOptions CurrentOptions() override { return options_; }
+    bool UsersNodeSelected() override { return nodeSelected_; }
+
+private:
+    FilterOptions options_;
+    bool nodeSelected_;
+};
+
+void WriteCount(std::int64_t count, OutputWriter &out)
+{
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, count).ptr;
+    out.Write({number, static_cast<std::size_t>(end - number)});
+    out.Write("\n");
+}
+
+void WriteUsers(const UsersTree &users, OutputWriter &out)
+{
+    std::string &buffer = out.Buffer();
+    for (const UsersTree::User &user : users.Users()) {
+        if (user.Ids.empty()) {
+            formats::AppendTsvField(user.Text, buffer);
+            buffer += '\n';
+        }
+        for (const std::string &id : user.Ids) {
+            formats::AppendTsvField(user.Text, buffer);
+            buffer += '\t';
+            formats::AppendTsvField(id, buffer);
+            buffer += '\n';
+        }
+        out.FlushIfFull();
+    }
+}
+
+// Runs the pass over the log and writes its results; returns whether any
+// were found.
+bool Filter(const FilterArguments &command, std::shared_ptr<const LogLines> log,
+            const std::string &logName, OutputWriter &out)
+{
+    const bool grid = IsTabDelimited(log->FirstLineHead());
+    if (command.Format == OutputFormat::Grid && !grid)
+        throw IoError(logName + ": a text trace log has no grid; --grid needs a tab-delimited log");
+
+    FilterOptions options = command.Options;
+    // The window clears "Comments" for a tab-delimited log, and the command
+    // has no box to fill.
+    options.CommentsChk = options.CommentsChk && !grid;
+    options.ScreenStopChk = false;
+    FixedOptions source(options, command.Selection.has_value());
+
+    const bool buildUsers = command.Format == OutputFormat::Users;
+    TraceRecord record;
+    UsersTree users;
+    FilteredLines filtered;
+    const TreeSelection *selection = command.Selection ? &*command.Selection : nullptr;
+    CommandOutput output(command, log, filtered, out);
+    FilterPass pass({log, grid, buildUsers, record, users, selection, filtered}, source, output);
+
+    if (command.Format == OutputFormat::Grid)
+        output.WriteGridHeader();
+    try {
+        pass.Run();
+    } catch (const LimitReached &) {
+    }
+    if (command.Format == OutputFormat::Count)
+        WriteCount(output.Written(), out);
+    if (command.Format == OutputFormat::Users) {
+        WriteUsers(users, out);
+        return !users.Empty();
+    }
+    return output.Written() > 0;
+}
+
+void Report(OutputWriter &err, std::string_view message)
+{
+    err.Write(kProgram);
+    err.Write(": ");
+    err.Write(message);
+    err.Write("\n");
+}
+
+int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWriter &err)
+{
+    FilterArguments command;
+    try {
+        command = ParseFilterArguments(args);
+    } catch (const UsageError &e) {
+        Report(err, e.what());
+        err.Write("Try 'sifterra-filter --help' for more information.\n");
+        return kCommandFailed;
+    }
+    if (command.Help || command.Version) {
+        try {
+            out.Write(command.Help ? kHelp : "sifterra-filter " SIFTERRA_VERSION "\n");
+            out.Flush();
+            return kLinesFound;
+        } catch (const IoError &e) {
+            Report(err, e.what());
+            return kCommandFailed;
+        }
+    }
+
+    const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;
+    std::shared_ptr<const LogLines> log;
+    try {
+        log = ReadCommandInput(command.LogName, in);
+    } catch (const IoError &e) {
+        Report(err, logName + ": " + e.what());
+        return kCommandFailed;
+    }
+    try {
+        const bool found = Filter(command, std::move(log), logName, out);
+        out.Flush();
+        return found ? kLinesFound : kNoLinesFound;
+    } catch (const IoError &e) {
+        Report(err, e.what());
+        return kCommandFailed;
+    } catch (const std::bad_alloc &) {
+        Report(err, logName + ": Not enough memory to filter the log");
+        return kCommandFailed;
+    }
+}
+
+} // namespace
+
+int RunFilterCommand(std::span<const std::string> args, int in, int out, int err)
+{
+    OutputWriter output(out, "standard output");
+    OutputWriter errors(err, "standard error");
+    const int status = Run(args, in, output, errors);
+    try {
+        errors.Flush();
+    } catch (const IoError &) {
+        // Nowhere left to report to; the status tells.
+    }
+    return status;
+}

@@ -1,0 +1,67 @@
+#include "result_formats.h"
+
+#include "windows_1252.h"
+
+namespace formats {
+
+void AppendTsvField(std::string_view field, std::string &out)
+{
+    for (const char c : field) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+namespace {
+
+void AppendUtf8(char16_t code, std::string &out)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+void AppendJsonString(std::string_view bytes, std::string &out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : bytes) {
+        const char16_t code = windows1252::CodePoint(static_cast<unsigned char>(c));
+        if (code == '"' || code == '\\') {
+            out += '\\';
+            out += c;
+        } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0xF];
+        } else {
+            AppendUtf8(code, out);
+        }
+    }
+    out += '"';
+}
+
+} // namespace formats

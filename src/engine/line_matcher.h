@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text.h"
+
+namespace re2 {
+class RE2;
+}
+
+// A text that cannot be compiled as a regular expression; what() names the
+// fault.
+class InvalidExpression : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Where a text was found in a line: bytes [Begin, End).
+struct TextRange {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    bool operator==(const TextRange &) const = default;
+};
+
+// The test of a line against an include or exclude text. Literal, the text is
+// found in the line's upper-case form (the boxes hold upper case); as a
+// regular expression it is matched anywhere in the line, ignoring case, in
+// time linear in the line whatever the pattern.
+class LineMatcher {
+public:
+    LineMatcher() = default;
+    // Throws InvalidExpression when `regex` is set and the text is no valid
+    // expression.
+    LineMatcher(std::string_view text, bool regex);
+
+    // Compiles anew only when the text or its kind changed: a pass rereads
+    // the options at every pause.
+    void Update(std::string_view text, bool regex);
+
+    bool Empty() const { return text_.empty(); }
+    bool IsRegex() const { return expression_; }
+    const std::string &Text() const { return text_; }
+
+    // The literal test stays inline: it runs for every line of a pass.
+    bool Matches(std::string_view line) const
+    {
+        return regex_ ? MatchesExpression(line) : text::ContainsInUpper(line, text_);
+    }
+
+    // Every place the text stands in `line`, left to right and not
+    // overlapping; an expression's empty matches are left out.
+    std::vector<TextRange> FindAll(std::string_view line) const;
+
+private:
+    bool MatchesExpression(std::string_view line) const;
+
+    std::string text_;
+    bool expression_ = false;
+    std::shared_ptr<const re2::RE2> regex_;
+};

@@ -1,0 +1,323 @@
+// The command line filter: its outputs on small logs, its exit statuses, its
+// input from a file, a pipe or standard input, and its errors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+#include "../engine/temp_dir.h"
+#include "command_runner.h"
+#include "filter_arguments.h"
+#include "option_boxes.h"
+
+namespace {
+
+// A text trace log: two comment lines with their statements, a statement
+// with blanks around it, and a comment line at the end.
+const std::string kTextLog = "-- 2001-02-03 10:00:00.000 NEW CONNECTION USER=JOE(D/L) SPID=12,\r\n"
+                             "SELECT * FROM customers\r\n"
+                             "-- 2001-02-04 11:00:00.000 note USER=BOB(D/X) SPID=5,\r\n"
+                             "delete from orders\r\n"
+                             "  update t set a=1  \r\n"
+                             "-- the end\r\n";
+
+// One line of a tab-delimited log, its fifteen fields in the log's order.
+std::string TabLine(const std::string &type, const std::string &user, const std::string &id,
+                    const std::string &date, const std::string &command,
+                    const std::string &terminal = "T1")
+{
+    return type + "\t" + user + "\tx\t" + id + "\t" + date + "\tfin\tapp\t" + command +
+           "\t8\t9\t10\t11\tDOM\tlogin\t" + terminal + "\r\n";
+}
+
+const std::string kTabLog =
+    TabLine("connect", "joe", "12", "2001-02-03", "select * from t") +
+    // A field with a backslash, a lone line feed and the euro sign of the code page.
+    TabLine("batch", "bob", "5", "2001-02-04", "select 'C:\\tmp\n\x80'") +
+    // A comment line: its kind is that of the record it inherits.
+    "-- a note\r\n";
+
+class FilterCommand : public testing::Test {
+protected:
+    TempDir dir;
+    std::string Log(const std::string &name, const std::string &bytes)
+    {
+        const std::string path = dir.File(name);
+        WriteBytes(path, bytes);
+        return path;
+    }
+};
+
+struct OutputCase {
+    const char *Name;
+    std::vector<std::string> Args; // the log's name follows
+    bool Tab;
+    std::string Out;
+    int Status;
+};
+
+TEST_F(FilterCommand, WritesEachOutputForm)
+{
+    const std::string header =
+        "Type\tDB User\tID\tDate/Time\tCommand\tApplication\tLogin ID\tTerminal Id\tDomain\t"
+        "Finish Date/Time\n";
+    const OutputCase cases[] = {
+        // The lines as the window saves them: trimmed, each ending in CR LF.
+        {"select", {"--select"}, false, "SELECT * FROM customers\r\n", 0},
+        {"update trimmed", {"--update"}, false, "update t set a=1\r\n", 0},
+        {"bare line feeds", {"--select", "--lf"}, false, "SELECT * FROM customers\n", 0},
+        {"none found", {"--insert"}, false, "", 1},
+        {"no box at all", {}, false, "", 1},
+        // The include text is upper-cased as the window's box does.
+        {"include", {"--all", "--include", "Customers"}, false, "SELECT * FROM customers\r\n", 0},
+        // Expressions keep their letters (\\w is not \\W) and ignore case in the match.
+        {"regex",
+         {"--all", "--regex", "--include", "^(sel|upd)\\w+ "},
+         false,
+         "SELECT * FROM customers\r\nupdate t set a=1\r\n",
+         0},
+        {"regex exclude",
+         {"--all", "--regex", "--exclude", "^-- |\\bORDERS$", "--count"},
+         false,
+         "2\n",
+         0},
+        {"literal is no regex", {"--all", "--include", "^sel"}, false, "", 1},
+        // Boxes in order, as clicks: a kind after --all clears it, --all clears kinds.
+        {"all then select", {"--all", "--select"}, false, "SELECT * FROM customers\r\n", 0},
+        {"select then all", {"--select", "--all", "--count"}, false, "6\n", 0},
+        {"reverse kept by all", {"--reverse", "--all", "--count"}, false, "0\n", 1},
+        // The statement after a comment line of the user's.
+        {"user",
+         {"--all", "--user", "bob(d/x)"},
+         false,
+         "-- 2001-02-04 11:00:00.000 note USER=BOB(D/X) SPID=5,\r\ndelete from orders\r\n",
+         0},
+        {"user and spid", {"--all", "--user", "JOE(D/L)", "--spid", "5"}, false, "", 1},
+        {"date", {"--delete", "--date", "2001-02-04"}, false, "delete from orders\r\n", 0},
+        // Headers: the comment line before a selected statement.
+        {"comments as headers",
+         {"--select", "--comments", "--include", "CUSTOMERS", "--lf"},
+         false,
+         "-- 2001-02-03 10:00:00.000 NEW CONNECTION USER=JOE(D/L) SPID=12,\n"
+         "SELECT * FROM customers\n",
+         0},
+        // The window shows a comment line left pending at the end but does
+        // not save it: neither does the command.
+        {"trailing comment not written",
+         {"--comments", "--exclude", "END", "--count"},
+         false,
+         "2\n",
+         0},
+        {"start line and limit",
+         {"--all", "--start-line", "1", "--limit", "2", "--lf"},
+         false,
+         "SELECT * FROM customers\n-- 2001-02-04 11:00:00.000 note USER=BOB(D/X) SPID=5,\n",
+         0},
+        {"start line in hex", {"--all", "--start-line", "$5", "--lf"}, false, "-- the end\n", 0},
+        {"count", {"--all", "--count"}, false, "6\n", 0},
+        {"json",
+         {"--delete", "--json"},
+         false,
+         "{\"line\":4,\"text\":\"delete from orders\"}\n",
+         0},
+        // Only new connections feed the tree.
+        {"users", {"--users"}, false, "JOE(D/L)\t12\n", 0},
+        {"grid",
+         {"--select", "--grid"},
+         true,
+         header + "connect\tjoe\t12\t2001-02-03\tselect * from t\tapp\tlogin\tT1\tDOM\tfin\n" +
+             "batch\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\tDOM\tfin\n" +
+             // A line without a tab sets "Type" alone; the rest carries over.
+             "-- a note\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\tDOM\tfin\n",
+         0},
+        {"grid lines",
+         {"--select", "--limit", "1"},
+         true,
+         "connect\tjoe\tx\t12\t2001-02-03\tfin\tapp\tselect * from "
+         "t\t8\t9\t10\t11\tDOM\tlogin\tT1\r\n",
+         0},
+        // JSON is UTF-8: the euro sign of the code page becomes U+20AC.
+        {"grid json",
+         {"--select", "--json", "--start-line", "1", "--limit", "1"},
+         true,
+         "{\"line\":2,\"Type\":\"batch\",\"DB "
+         "User\":\"bob\",\"ID\":\"5\",\"Date/Time\":\"2001-02-04\","
+         "\"Command\":\"select 'C:\\\\tmp\\u000a\xE2\x82\xAC'\",\"Application\":\"app\","
+         "\"Login ID\":\"login\",\"Terminal Id\":\"T1\",\"Domain\":\"DOM\","
+         "\"Finish Date/Time\":\"fin\"}\n",
+         0},
+        // The window clears "Comments" for a tab-delimited log.
+        {"comments ignored in grid", {"--comments", "--count"}, true, "0\n", 1},
+        {"grid users", {"--users"}, true, "JOE(DOM/LOGIN)\t12\nBOB(DOM/LOGIN)\t5\n", 0},
+        {"users whatever the limit",
+         {"--users", "--all", "--limit", "1"},
+         true,
+         "JOE(DOM/LOGIN)\t12\nBOB(DOM/LOGIN)\t5\n",
+         0},
+    };
+    const std::string text = Log("text.log", kTextLog);
+    const std::string tab = Log("tab.log", kTabLog);
+    for (const OutputCase &c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(c.Tab ? tab : text);
+        const CommandRun run = RunCommand(args);
+        EXPECT_EQ(run.Out, c.Out) << c.Name;
+        EXPECT_EQ(run.Status, c.Status) << c.Name;
+        EXPECT_EQ(run.Err, "") << c.Name;
+    }
+}
+
+TEST_F(FilterCommand, ReadsStandardInputAndPipes)
+{
+    // A dash is standard input, which may be a pipe that is not seekable.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], kTextLog.data(), kTextLog.size()),
+              static_cast<ssize_t>(kTextLog.size()));
+    ::close(fds[1]);
+    CapturedFile out, err;
+    EXPECT_EQ(RunFilterCommand({{"--delete", "-"}}, fds[0], out.Fd(), err.Fd()), 0);
+    ::close(fds[0]);
+    EXPECT_EQ(out.Contents(), "delete from orders\r\n");
+
+    // A named FIFO, as a shell's process substitution gives.
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        (void)!::write(fd, kTextLog.data(), kTextLog.size());
+        ::close(fd);
+    });
+    const CommandRun run = RunCommand({"--count", "--all", fifo});
+    writer.join();
+    EXPECT_EQ(run.Out, "6\n");
+}
+
+TEST_F(FilterCommand, ReportsAFullOutput)
+{
+    const std::string text = Log("text.log", kTextLog);
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full";
+    for (const char *option : {"--all", "--help"}) {
+        CapturedFile err;
+        EXPECT_EQ(RunFilterCommand({{option, text}}, 0, full, err.Fd()), 2) << option;
+        EXPECT_EQ(err.Contents(), "sifterra-filter: standard output: No space left on device\n");
+    }
+    ::close(full);
+}
+
+// Bad command lines, run as a shell runs the program: each gets its message
+// on standard error, nothing on standard output, and status 2.
+TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
+{
+    const std::string log = Log("text.log", kTextLog);
+    const std::string missing = dir.File("missing.log");
+    const std::string try_help = "\nTry 'sifterra-filter --help' for more information.\n";
+    struct BadCase {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const BadCase cases[] = {
+        {{"--selct", log}, "sifterra-filter: unknown option '--selct'" + try_help},
+        {{"-s", log}, "sifterra-filter: unknown option '-s'" + try_help},
+        {{log, "--include"}, "sifterra-filter: option '--include' needs a value" + try_help},
+        {{"--select=yes", log}, "sifterra-filter: option '--select' takes no value" + try_help},
+        {{"--start-line", "1a", log},
+         "sifterra-filter: --start-line: '1a' is not a valid integer value" + try_help},
+        {{"--start-line=12 ", log},
+         "sifterra-filter: --start-line: '12 ' is not a valid integer value" + try_help},
+        {{"--start-line", "99999999999", log},
+         "sifterra-filter: --start-line: '99999999999' is not a valid integer value" + try_help},
+        {{"--limit", "0", log},
+         "sifterra-filter: --limit needs a whole number of lines above 0, not '0'" + try_help},
+        {{"--limit", "ten", log},
+         "sifterra-filter: --limit needs a whole number of lines above 0, not 'ten'" + try_help},
+        {{"--spid", "5", log}, "sifterra-filter: --spid needs --user" + try_help},
+        {{"--regex", "--include", "(t", log},
+         "sifterra-filter: --include \"(t\" is no valid regular expression: missing ): (t" +
+             try_help},
+        {{"--grid", "--count", log},
+         "sifterra-filter: only one of --grid, --json, --count and --users can be given" +
+             try_help},
+        {{"--select"}, "sifterra-filter: no log file given (- reads standard input)" + try_help},
+        {{log, log},
+         "sifterra-filter: one log file at a time, not '" + log + "' and '" + log + "'" + try_help},
+        {{"--select", missing}, "sifterra-filter: " + missing + ": No such file or directory\n"},
+        {{"--select", "/dev/null"}, "sifterra-filter: /dev/null: not a file or a pipe\n"},
+        {{"--select", dir.Path().string()},
+         "sifterra-filter: " + dir.Path().string() + ": Is a directory\n"},
+        {{"--grid", log},
+         "sifterra-filter: " + log +
+             ": a text trace log has no grid; --grid needs a tab-delimited log\n"},
+    };
+    for (const BadCase &c : cases) {
+        const CommandRun run = RunProgram(SIFTERRA_FILTER, c.Args);
+        EXPECT_EQ(run.Status, 2) << c.Err;
+        EXPECT_EQ(run.Err, c.Err);
+        EXPECT_EQ(run.Out, "") << c.Err;
+    }
+}
+
+TEST_F(FilterCommand, ProgramGivesGrepsStatuses)
+{
+    const std::string log = Log("text.log", kTextLog);
+    const CommandRun found = RunProgram(SIFTERRA_FILTER, {"--delete", "-"}, kTextLog);
+    EXPECT_EQ(found.Status, 0);
+    EXPECT_EQ(found.Out, "delete from orders\r\n");
+    EXPECT_EQ(RunProgram(SIFTERRA_FILTER, {"--insert", log}).Status, 1);
+
+    const CommandRun help = RunProgram(SIFTERRA_FILTER, {"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_TRUE(help.Out.starts_with("Usage: sifterra-filter [OPTION]... FILE\n"));
+}
+
+// The help text and the man page are written by hand: each must name every
+// box that the command line has a switch for.
+TEST(FilterArguments, HelpAndManualNameEveryBox)
+{
+    // The words of a text; the man page escapes the hyphens of an option.
+    const auto words = [](std::string text) {
+        for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
+            text.replace(at, 2, "-");
+        std::istringstream in(text);
+        return std::set<std::string>(std::istream_iterator<std::string>(in), {});
+    };
+    const std::set<std::string> help = words(RunCommand({"--help"}).Out);
+    const std::set<std::string> manual = words(ReadBytes(SIFTERRA_MANUAL));
+    for (const OptionBox &box : kOptionBoxes) {
+        if (box.LongOption.empty())
+            continue;
+        const std::string option(box.LongOption);
+        EXPECT_TRUE(help.contains(option)) << option;
+        EXPECT_TRUE(manual.contains(option)) << option;
+    }
+}
+
+TEST(FilterArguments, ArgumentsInUtf8BecomeTheLogsBytes)
+{
+    const auto parse = [](std::vector<std::string> args) {
+        args.push_back("x.log");
+        return ParseFilterArguments(args);
+    };
+    // "é" and "€" in UTF-8 become their Windows-1252 bytes, upper-cased where
+    // the window's boxes upper-case (a to z only).
+    EXPECT_EQ(parse({"--include", "caf\xC3\xA9 \xE2\x82\xAC"}).Options.IncludeText, "CAF\xE9 \x80");
+    // Characters outside the code page become "?", as the window's boxes make them.
+    EXPECT_EQ(parse({"--exclude", "\xD0\x98x"}).Options.ExcludeText, "?X");
+    // Bytes that are no UTF-8 are taken as they are.
+    EXPECT_EQ(parse({"--date", "\xE9t\xE9"}).Options.DateText, "\xE9T\xE9");
+
+    const FilterArguments node = parse({"--user", "joe(d/l)", "--spid", "12"});
+    ASSERT_TRUE(node.Selection.has_value());
+    EXPECT_EQ(node.Selection->Text, "12");
+    EXPECT_EQ(node.Selection->ParentText, "joe(d/l)");
+    EXPECT_TRUE(node.Selection->HasParent);
+    // After "--", a name that begins with a dash is a file.
+    EXPECT_EQ(ParseFilterArguments(std::vector<std::string>{"--", "--all"}).LogName, "--all");
+}
+
+} // namespace
