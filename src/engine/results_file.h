@@ -28,9 +28,14 @@ public:
     ResultsFile(const ResultsFile &) = delete;
     ResultsFile &operator=(const ResultsFile &) = delete;
 
+    // Told after each block written; returns false to give the save up.
+    using KeepGoing = std::function<bool()>;
+
     // Creates the new file, writes each line followed by CR LF, flushes,
-    // closes and renames. Throws IoError with the system's text on a failure.
-    void WriteAndCommit(const FilteredLines &lines);
+    // closes and renames. Throws IoError with the system's text on a failure,
+    // OperationCancelled when `keepGoing` gives up; either way the new file
+    // is removed and the target stays as it was.
+    void WriteAndCommit(const FilteredLines &lines, const KeepGoing &keepGoing = {});
 
     // The new file's name while it is being written.
     const std::string &TempName() const { return tempName_; }
