@@ -241,11 +241,13 @@ void TMainForm::SaveBtnClick(QObject *)
     ResultsFile file(PathBytes(OutputFileName));
     try {
         ApplyFilter(false);
+        // The writing lets events run too, so that Esc stops it.
+        file.WriteAndCommit(FilteredLines,
+                            [this] { return !Operations.PumpDue() || Operations.Pump(); });
     } catch (const OperationCancelled &) {
         SayIfStopped("Save stopped");
         throw;
     }
-    file.WriteAndCommit(FilteredLines);
     ShowLineCount();
     EmptyUsers();
     Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.Count()) + " lines to " +

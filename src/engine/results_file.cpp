@@ -183,7 +183,7 @@ void ResultsFile::WriteAll(const char *data, std::size_t size)
     }
 }
 
-void ResultsFile::WriteAndCommit(const FilteredLines &lines)
+void ResultsFile::WriteAndCommit(const FilteredLines &lines, const KeepGoing &keepGoing)
 {
     // The new file goes as soon as anything fails, not only when this object
     // does: the caller may keep it while the error is shown.
@@ -195,6 +195,8 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines)
             if (buffer.size() + line.size() + 2 > kWriteBuffer && !buffer.empty()) {
                 WriteAll(buffer.data(), buffer.size());
                 buffer.clear();
+                if (keepGoing && !keepGoing())
+                    throw OperationCancelled();
             }
             if (line.size() + 2 > kWriteBuffer) {
                 WriteAll(line.data(), line.size());

@@ -28,11 +28,16 @@ public:
     ResultsFile(const ResultsFile &) = delete;
     ResultsFile &operator=(const ResultsFile &) = delete;
 
+    // Told after each block written; returns false to give the save up.
+    using KeepGoing = std::function<bool()>;
+
     // Creates the new file, writes each line (read again from the log)
     // followed by CR LF, flushes, closes and renames. Throws IoError with the
-    // system's text on a failure, and IoError(kLogFileChanged) when the log's
-    // file has changed since its import.
-    void WriteAndCommit(const FilteredLines &lines);
+    // system's text on a failure, IoError(kLogFileChanged) when the log's file
+    // has changed since its import, and OperationCancelled when `keepGoing`
+    // gives up; in every case the new file is removed and the target stays as
+    // it was.
+    void WriteAndCommit(const FilteredLines &lines, const KeepGoing &keepGoing = {});
 
     // The new file's name while it is being written.
     const std::string &TempName() const { return tempName_; }

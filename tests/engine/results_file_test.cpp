@@ -216,6 +216,28 @@ TEST_F(ResultsFileTest, WriteFailureKeepsTheOldFile)
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
 }
 
+// A save given up while it writes leaves the old file and nothing else.
+TEST_F(ResultsFileTest, GivenUpWhileWritingLeavesTheOldFile)
+{
+    const std::string target = dir_.File("out.txt");
+    WriteBytes(target, "old");
+    std::string data;
+    for (int i = 0; i < 300000; ++i)
+        data += "line " + std::to_string(i) + "\r";
+    const AllLines lines(data);
+    int asked = 0;
+    ResultsFile file(target);
+    EXPECT_THROW(file.WriteAndCommit(lines.filtered,
+                                     [&] {
+                                         EXPECT_EQ(dir_.Entries().size(), 2u);
+                                         return ++asked < 2;
+                                     }),
+                 OperationCancelled);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"out.txt"});
+}
+
 TEST_F(ResultsFileTest, FailedRenameRemovesTheNewFile)
 {
     const std::string target = dir_.File("out.txt");
