@@ -8,16 +8,7 @@ cd "$(dirname "$0")/.."
 # desktop-file-utils make and check the Debian package.
 packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libre2-dev pkgconf fonts-liberation2
     librsvg2-bin dpkg-dev desktop-file-utils)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+scripts/install_missing.sh "${packages[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"

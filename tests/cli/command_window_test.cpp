@@ -8,6 +8,7 @@
 #include <QTreeWidgetItem>
 #include <random>
 
+#include "../engine/random_picks.h"
 #include "command_runner.h"
 #include "form_fixture.h"
 #include "option_boxes.h"
@@ -15,19 +16,6 @@
 #include "tree_view.h"
 
 namespace {
-
-template <typename T> const T &Pick(std::mt19937 &random, const std::vector<T> &pool)
-{
-    return pool[random() % pool.size()];
-}
-
-std::string MixCase(std::mt19937 &random, std::string s)
-{
-    for (char &c : s)
-        if (random() % 3 == 0 && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // A line of a text trace log: comment lines with dates, events, users and
 // connections; statements of every kind; bytes of the code page beyond

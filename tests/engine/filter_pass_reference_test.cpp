@@ -3,6 +3,7 @@
 // engine: its text helpers, splitting, classification and tree are its own.
 #include "options_helpers.h"
 #include "pass_harness.h"
+#include "random_picks.h"
 
 #include <gtest/gtest.h>
 
@@ -285,19 +286,6 @@ PassResult Reference(const PassSetup &s)
     }
     r.Record = cols;
     return r;
-}
-
-template <typename T> const T &Pick(std::mt19937 &random, const std::vector<T> &pool)
-{
-    return pool[random() % pool.size()];
-}
-
-std::string MixCase(std::mt19937 &random, std::string s)
-{
-    for (char &c : s)
-        if (random() % 3 == 0 && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 std::string TextLine(std::mt19937 &random)
