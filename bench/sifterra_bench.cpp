@@ -332,7 +332,7 @@ public:
         if (digesting_)
             digest_.Add(count);
     }
-    Pause OfferPause() override { return Pause::None; }
+    Pause OfferPause() override { return Pause::Continue; }
 
     Digest digest_;
 

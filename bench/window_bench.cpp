@@ -25,7 +25,7 @@ public:
     }
     void SetGridRow(std::int64_t, const TraceRecord &) override {}
     void ShowFoundCount(std::int64_t) override {}
-    Pause OfferPause() override { return Pause::None; }
+    Pause OfferPause() override { return Pause::Continue; }
     FilterOptions CurrentOptions() override { return {}; }
     bool UsersNodeSelected() override { return false; }
 

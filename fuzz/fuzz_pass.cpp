@@ -35,7 +35,7 @@ public:
         Rows = row;
     }
     void ShowFoundCount(std::int64_t found) override { FUZZ_CHECK(found > 0 && found % 100 == 0); }
-    Pause OfferPause() override { return Pause::EventsRan; }
+    Pause OfferPause() override { return Pause::Continue; }
     FilterOptions CurrentOptions() override { return Options; }
     bool UsersNodeSelected() override { return Selected; }
 };

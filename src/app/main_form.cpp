@@ -242,8 +242,7 @@ void TMainForm::SaveBtnClick(QObject *)
     try {
         ApplyFilter(false);
         // The writing lets events run too, so that Esc stops it.
-        file.WriteAndCommit(FilteredLines,
-                            [this] { return !Operations.PumpDue() || Operations.Pump(); });
+        file.WriteAndCommit(FilteredLines, [this] { return Operations.KeepGoing(); });
     } catch (const OperationCancelled &) {
         SayIfStopped("Save stopped");
         throw;

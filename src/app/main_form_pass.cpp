@@ -42,12 +42,7 @@ public:
 
     Pause OfferPause() override
     {
-        ui::OperationQueue &operations = form_.Operations;
-        if (operations.Cancelled())
-            return Pause::Cancel;
-        if (!operations.PumpDue())
-            return Pause::None;
-        return operations.Pump() ? Pause::EventsRan : Pause::Cancel;
+        return form_.Operations.KeepGoing() ? Pause::Continue : Pause::Cancel;
     }
 
 private:

@@ -32,7 +32,7 @@ public:
     std::int64_t AddTextLine(std::string_view line) override;
     void SetGridRow(std::int64_t row, const TraceRecord &record) override;
     void ShowFoundCount(std::int64_t) override {}
-    Pause OfferPause() override { return Pause::None; }
+    Pause OfferPause() override { return Pause::Continue; }
 
     // The entries written (counted, for --count).
     std::int64_t Written() const { return written_; }

@@ -28,7 +28,7 @@ public:
     // multiple of 100.
     virtual void ShowFoundCount(std::int64_t FoundCount) = 0;
 
-    enum class Pause { None, EventsRan, Cancel };
+    enum class Pause { Continue, Cancel };
     // Offered every few thousand lines; lets window events run when it is
     // time. Cancel gives the pass up with OperationCancelled. Whatever the
     // events change, the pass goes on with the options it read at its start.

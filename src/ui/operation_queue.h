@@ -64,6 +64,9 @@ public:
     bool PumpDue() const { return sinceLastPump_.elapsed() >= kPumpMilliseconds; }
     // Lets pending events run; false when the operation is to be given up.
     bool Pump();
+    // What a long operation asks between two pieces of work: lets events run
+    // when they are due; false when the operation is to be given up.
+    bool KeepGoing() { return !Cancelled() && (!PumpDue() || Pump()); }
 
 private:
     void End();

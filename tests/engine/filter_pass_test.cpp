@@ -561,7 +561,7 @@ TEST(FilterPass, OptionsAreReadOnceAtTheStart)
         options.Options.IncludeText = "9999";
         options.Options.SelectChk = false;
         options.NodeSelected = true;
-        return PassOutput::Pause::EventsRan;
+        return PassOutput::Pause::Continue;
     };
     const PassResult r = RunPass(setup, output, options);
     ASSERT_GT(pauses, 0);

@@ -33,7 +33,7 @@ public:
     std::vector<Row> Grid;
     // The found counts shown, each with the text lines there were then.
     std::vector<std::pair<std::int64_t, std::size_t>> FoundShown;
-    std::function<Pause()> OnPause = [] { return Pause::None; };
+    std::function<Pause()> OnPause = [] { return Pause::Continue; };
 
     std::int64_t AddTextLine(std::string_view line) override
     {

@@ -327,7 +327,7 @@ TEST(FilterPass, RecordSeenOutsideIsTheSplitOfEveryLineSoFar)
                 // Pauses come after every 4096th line.
                 EXPECT_EQ(record.RecordCols, after[static_cast<std::size_t>(++pauses * 4096 - 1)])
                     << setting.name;
-                return PassOutput::Pause::None;
+                return PassOutput::Pause::Continue;
             };
             FilterPass pass(context, options, output);
             pass.Run();

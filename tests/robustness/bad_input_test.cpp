@@ -268,7 +268,7 @@ public:
     }
     void SetGridRow(std::int64_t row, const TraceRecord &) override { Rows = row; }
     void ShowFoundCount(std::int64_t) override {}
-    Pause OfferPause() override { return Pause::EventsRan; }
+    Pause OfferPause() override { return Pause::Continue; }
     FilterOptions CurrentOptions() override { return Options; }
     bool UsersNodeSelected() override { return Selected; }
 };
