@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "io_error.h"
+#include "letter_case.h"
 #include "text.h"
 
 namespace {
@@ -22,8 +23,9 @@ void FilterPass::Run()
 {
     // Every run starts from scratch, also a second run of the same object.
     ctx_.Filtered.Clear(ctx_.Log);
-    selection_ =
-        ctx_.Selection && !ctx_.BuildUsers ? UsersSelection(*ctx_.Selection) : UsersSelection();
+    selection_ = ctx_.Selection && !ctx_.BuildUsers
+                     ? UsersSelection(*ctx_.Selection, ctx_.Log->Letters())
+                     : UsersSelection();
     state_ = {};
     lastHandled_ = {};
     headerPassed_ = true;
@@ -96,8 +98,8 @@ PassOutput &FilterPass::Out()
 void FilterPass::ReadOptions()
 {
     options_ = source_.CurrentOptions();
-    include_.Update(options_.IncludeText, options_.RegexChk);
-    exclude_.Update(options_.ExcludeText, options_.RegexChk);
+    include_.Update(options_.IncludeText, options_.RegexChk, ctx_.Log->Letters());
+    exclude_.Update(options_.ExcludeText, options_.RegexChk, ctx_.Log->Letters());
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
     fullLayouts_ =
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
@@ -141,7 +143,7 @@ void FilterPass::Prepare(std::int64_t line)
 std::string_view FilterPass::UpperLine()
 {
     if (!upperReady_) {
-        text::UpperCase(line_.LineText, upper_);
+        text::UpperCase(line_.LineText, upper_, ctx_.Log->Letters());
         line_.UpperText = upper_;
         upperReady_ = true;
     }
@@ -210,7 +212,7 @@ void FilterPass::StoreRecord()
     for (unsigned mask = unstored_; mask != 0; mask &= mask - 1) {
         const int column = std::countr_zero(mask);
         ctx_.Record.RecordCols[column].assign(columns_[column]);
-        text::UpperCase(columns_[column], ctx_.Record.RecordColsUpper[column]);
+        text::UpperCase(columns_[column], ctx_.Record.RecordColsUpper[column], ctx_.Log->Letters());
     }
     unstored_ = 0;
 }
@@ -252,7 +254,7 @@ void FilterPass::AddUsersOf(const LineClass &c)
     if (ctx_.GridMode) {
         if (Columns()[kDbUserCol].empty())
             return;
-        BuildRecordUserKey(Columns(), scratch_);
+        BuildRecordUserKey(Columns(), scratch_, ctx_.Log->Letters());
         ctx_.Users.AddLineToUsers(scratch_);
     } else if (c.FeedsUsers) {
         ctx_.Users.AddLineToUsers(UpperLine());

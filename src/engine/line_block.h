@@ -33,6 +33,8 @@ public:
         const std::size_t start = StartOf(entry);
         return {bytes_ + start, ends_[entry] - start};
     }
+    // The block's bytes: its lines with their line ends.
+    std::string_view Data() const { return {bytes_, size_}; }
     // Where line `line` starts in the block's bytes.
     std::size_t OffsetOf(std::int64_t line) const
     {

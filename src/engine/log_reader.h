@@ -41,13 +41,15 @@ struct FileCalls {
 // opened: a live trace that keeps growing is read to that point (the store
 // says so). Never mapped, so a writer that truncates the file meanwhile
 // cannot harm the program. The store's later reads go through `calls` too.
+// Without a chosen encoding it is detected (see LogLines::Import).
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
-                                      const FileCalls &calls = {});
+                                      const FileCalls &calls = {}, EncodingChoice encoding = {});
 
 // Reads a log from a descriptor that is already open (standard input, a
 // pipe, a FIFO) to its end. Such input cannot be read a second time, so the
 // store keeps its bytes in memory. The descriptor stays open. A read failure
 // throws IoError with the system's text.
-std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress);
+std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress,
+                                        EncodingChoice encoding = {});
 
 extern const char *const kCannotOpenLogFile;

@@ -10,6 +10,7 @@
 
 #include "io_error.h"
 #include "pending_files.h"
+#include "utf16_text.h"
 
 const char *const kCannotCreateOutputFile = "Cannot create output file";
 
@@ -28,6 +29,39 @@ IoError CannotCreate(int error)
 {
     return CannotCreate(SystemErrorText(error));
 }
+
+// How the lines of a log are written back: in its encoding, so that other
+// tools read the results as they read the log.
+class SavedForm {
+public:
+    explicit SavedForm(const LogLines *log)
+        : encoding_(log ? log->Encoding() : TextEncoding::Windows1252),
+          mark_(log && (log->HadMark() || IsUtf16(encoding_)))
+    {
+    }
+    bool Transcodes() const { return IsUtf16(encoding_); }
+    std::string_view Mark() const { return mark_ ? MarkOf(encoding_) : std::string_view(); }
+    // Bytes a line of `size` bytes may take, with its line end.
+    std::size_t MostBytes(std::size_t size) const
+    {
+        return IsUtf16(encoding_) ? 2 * size + 4 : size + 2;
+    }
+    void Append(std::string_view line, std::string &out) const
+    {
+        if (!IsUtf16(encoding_)) {
+            out += line;
+            out += "\r\n";
+            return;
+        }
+        const bool bigEndian = encoding_ == TextEncoding::Utf16Be;
+        AppendUtf16(line, bigEndian, out);
+        AppendUtf16("\r\n", bigEndian, out);
+    }
+
+private:
+    TextEncoding encoding_;
+    bool mark_;
+};
 
 long SystemWrite(int fd, const char *data, std::size_t count)
 {
@@ -189,22 +223,30 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines, const KeepGoing &ke
     // does: the caller may keep it while the error is shown.
     try {
         CreateTemp();
-        std::string buffer;
+        const SavedForm form(lines.Log());
+        std::string buffer(form.Mark());
         buffer.reserve(kWriteBuffer);
         lines.ForEachText([&](std::string_view line) {
-            if (buffer.size() + line.size() + 2 > kWriteBuffer && !buffer.empty()) {
+            const std::size_t most = form.MostBytes(line.size());
+            if (buffer.size() + most > kWriteBuffer && !buffer.empty()) {
                 WriteAll(buffer.data(), buffer.size());
                 buffer.clear();
                 if (keepGoing && !keepGoing())
                     throw OperationCancelled();
             }
-            if (line.size() + 2 > kWriteBuffer) {
+            // A huge line goes out on its own rather than growing the buffer.
+            if (most > kWriteBuffer && !form.Transcodes()) {
                 WriteAll(line.data(), line.size());
                 WriteAll("\r\n", 2);
                 return;
             }
-            buffer += line;
-            buffer += "\r\n";
+            if (most > kWriteBuffer) {
+                std::string huge;
+                form.Append(line, huge);
+                WriteAll(huge.data(), huge.size());
+                return;
+            }
+            form.Append(line, buffer);
         });
         WriteAll(buffer.data(), buffer.size());
 

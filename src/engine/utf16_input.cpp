@@ -1,0 +1,108 @@
+#include "utf16_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+namespace {
+
+constexpr UChar32 kReplacement = 0xFFFD;
+
+std::size_t AppendUtf8(UChar32 c, char *out)
+{
+    std::size_t length = 0;
+    U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t *>(out), length, c);
+    return length;
+}
+
+} // namespace
+
+Utf16Input::Utf16Input(ByteInput &input, std::uint64_t limit, bool bigEndian)
+    : input_(input), left_(limit), bigEndian_(bigEndian), raw_(new unsigned char[kRawSize])
+{
+}
+
+std::uint16_t Utf16Input::UnitAt(std::size_t at) const
+{
+    const unsigned first = raw_[at];
+    const unsigned second = raw_[at + 1];
+    return static_cast<std::uint16_t>(bigEndian_ ? first << 8 | second : second << 8 | first);
+}
+
+// Keeps the bytes not yet decoded and reads more after them; false at the end.
+bool Utf16Input::Fill()
+{
+    const std::size_t kept = end_ - begin_;
+    std::memmove(raw_.get(), raw_.get() + begin_, kept);
+    begin_ = 0;
+    end_ = kept;
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(kRawSize - kept, left_));
+    const std::size_t got =
+        room == 0 ? 0 : input_.Read(reinterpret_cast<char *>(raw_.get() + kept), room);
+    if (got == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    left_ -= got;
+    bytesRead_ += got;
+    end_ += got;
+    return true;
+}
+
+// Decodes the character at begin_ into `out`; the caller made sure that
+// either four bytes are there or the input is at its end.
+std::size_t Utf16Input::DecodeOne(char *out)
+{
+    const std::size_t have = end_ - begin_;
+    if (have < 2) {
+        oddByte_ = true;
+        begin_ = end_;
+        return AppendUtf8(kReplacement, out);
+    }
+    const std::uint16_t unit = UnitAt(begin_);
+    begin_ += 2;
+    if (!U16_IS_SURROGATE(unit))
+        return AppendUtf8(unit, out);
+    if (U16_IS_SURROGATE_LEAD(unit) && have >= 4) {
+        const std::uint16_t trail = UnitAt(begin_);
+        if (U16_IS_TRAIL(trail)) {
+            begin_ += 2;
+            return AppendUtf8(U16_GET_SUPPLEMENTARY(unit, trail), out);
+        }
+    }
+    loneSurrogate_ = true;
+    return AppendUtf8(kReplacement, out);
+}
+
+std::size_t Utf16Input::Read(char *buffer, std::size_t count)
+{
+    std::size_t out = 0;
+    for (;;) {
+        while (pendingBegin_ < pendingEnd_ && out < count)
+            buffer[out++] = pending_[pendingBegin_++];
+        // Most characters of a log are ASCII: those go straight through.
+        while (end_ - begin_ >= 4 && count - out >= 4) {
+            const std::uint16_t unit = UnitAt(begin_);
+            if (unit < 0x80) {
+                buffer[out++] = static_cast<char>(unit);
+                begin_ += 2;
+            } else {
+                out += DecodeOne(buffer + out);
+            }
+        }
+        if (out == count)
+            return out;
+        if (end_ - begin_ < 4 && !atEnd_ && Fill())
+            continue;
+        if (begin_ == end_)
+            return out;
+        if (count - out >= 4) {
+            out += DecodeOne(buffer + out);
+            continue;
+        }
+        pendingBegin_ = 0;
+        pendingEnd_ = DecodeOne(pending_);
+    }
+}

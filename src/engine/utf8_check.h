@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+// Tells, over a log read piece by piece, whether it is UTF-8: every byte
+// valid UTF-8 and some beyond ASCII. Each piece must end where a character
+// does (the import hands over blocks of whole lines). Once a byte is invalid
+// the remaining pieces are not looked at.
+class Utf8Check {
+public:
+    void Scan(std::string_view piece);
+    bool IsUtf8() const { return valid_ && beyondAscii_; }
+
+private:
+    bool valid_ = true;
+    bool beyondAscii_ = false;
+};
+
+// True when a byte of `s` is beyond ASCII.
+bool HasNonAscii(std::string_view s);
