@@ -79,6 +79,11 @@ public:
     // A log picked in the drop-down of "...": imported as a dropped one is.
     void RecentMenuClick(QAction *Sender);
 
+    // The encoding menu of "Log Filename:" (a right click on it): a choice
+    // imports the log again in that encoding, or detects it again.
+    void StaticText1ContextPopup(QObject *Sender, const QPoint &Pos);
+    void EncodingMenuClick(QAction *Sender);
+
     // Puts the name into "Log Filename:" as if typed and left, and imports it
     // once the events now pending have run.
     void OpenLogFile(const QString &Name);
@@ -133,6 +138,11 @@ private:
     void ShowRecentLogs();
     void TakeResultsFont(const QFont &font);
     void SaveOptions(QSettings &settings);
+    void CreateEncodingMenu();
+    EncodingChoice ChosenEncodingFor(const QString &name) const;
+    void ShowEncoding(bool chosen);
+    QString IdleText() const;
+    QString UpperText(const QString &text) const;
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;
@@ -215,6 +225,11 @@ private:
     ui::OperationQueue Operations;
     QShortcut *StopKey = nullptr; // Esc, while an operation runs
     QString SelectionText;        // panel 4 when it has nothing else to say
+    QString EncodingText;         // ... and when no user is selected either
+    QMenu *EncodingMenu = nullptr;
+    // The encoding the user chose, for the log of that name.
+    EncodingChoice ChosenEncoding;
+    QString EncodingChosenFor;
 
     // Remembered between runs.
     QStringList RecentLogs; // most recent first

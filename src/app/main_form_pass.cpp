@@ -137,7 +137,7 @@ void TMainForm::CheckExpressions()
                                                             {ExcludeText, "Exclude lines with:"}};
     for (const auto &[box, caption] : boxes) {
         try {
-            LineMatcher(ui::ToBytes(box->text()), true);
+            LineMatcher(ui::ToBytes(box->text()), true, LogLines->Letters());
         } catch (const InvalidExpression &e) {
             throw InvalidExpression(std::string(caption) + " " + e.what());
         }
@@ -156,7 +156,8 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     ++Passes;
 
     Results->Clear();
-    Results->SetHighlight(LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked()));
+    Results->SetHighlight(
+        LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked(), LogLines->Letters()));
     ui::GridCells &cells = Grid->Cells();
     cells.SetRowCount(2);
     for (int c = 0; c < kGridColumns; ++c)

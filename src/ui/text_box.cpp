@@ -196,9 +196,13 @@ void TextBox::UpdateHighlights(bool force)
         format.setForeground(Qt::black);
         for (QTextBlock block = document()->findBlockByNumber(blocks.first);
              block.isValid() && block.blockNumber() <= blocks.second; block = block.next()) {
-            for (const TextRange &range : highlight_.FindAll(ToBytes(block.text()))) {
-                const auto begin = static_cast<qsizetype>(range.Begin);
-                const auto end = static_cast<qsizetype>(range.End);
+            const std::string bytes = ToBytes(block.text());
+            for (const TextRange &range : highlight_.FindAll(bytes)) {
+                // Places in bytes, which a UTF-8 character outnumbers.
+                const qsizetype begin = CharCount(std::string_view(bytes).substr(0, range.Begin));
+                const qsizetype end =
+                    begin +
+                    CharCount(std::string_view(bytes).substr(range.Begin, range.End - range.Begin));
                 highlights_.push_back({block.blockNumber(), begin, end});
                 QTextCursor cursor(block);
                 cursor.setPosition(block.position() + static_cast<int>(begin));
