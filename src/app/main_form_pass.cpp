@@ -156,7 +156,9 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     ++Passes;
 
     Results->Clear();
-    Results->SetHighlight(LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked()));
+    const LineMatcher marks(ui::ToBytes(IncludeText->text()), RegexChk->isChecked());
+    Results->SetHighlight(marks);
+    Grid->SetHighlight(marks);
     ui::GridCells &cells = Grid->Cells();
     cells.SetRowCount(2);
     for (int c = 0; c < kGridColumns; ++c)
