@@ -156,8 +156,10 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     ++Passes;
 
     Results->Clear();
-    Results->SetHighlight(
-        LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked(), LogLines->Letters()));
+    const LineMatcher marks(ui::ToBytes(IncludeText->text()), RegexChk->isChecked(),
+                            LogLines->Letters());
+    Results->SetHighlight(marks);
+    Grid->SetHighlight(marks);
     ui::GridCells &cells = Grid->Cells();
     cells.SetRowCount(2);
     for (int c = 0; c < kGridColumns; ++c)

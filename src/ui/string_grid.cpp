@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include "cell_marks.h"
 #include "text_codec.h"
 
 namespace ui {
@@ -171,9 +172,11 @@ Qt::ItemFlags GridCells::flags(const QModelIndex &index) const
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
-StringGrid::StringGrid(QWidget *parent) : QTableView(parent), cells_(new GridCells(this))
+StringGrid::StringGrid(QWidget *parent)
+    : QTableView(parent), cells_(new GridCells(this)), marks_(new CellMarks(this))
 {
     setModel(cells_);
+    setItemDelegate(marks_);
     // Row headers show each row's line in the log.
     verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -211,6 +214,30 @@ void StringGrid::SetDefaultRowHeight(int height)
 {
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(height);
+}
+
+void StringGrid::SetHighlight(LineMatcher matcher)
+{
+    marks_->SetMatcher(std::move(matcher));
+    viewport()->update();
+}
+
+std::vector<StringGrid::Highlight> StringGrid::VisibleHighlights() const
+{
+    std::vector<Highlight> shown;
+    const QRect area = viewport()->rect();
+    const int firstRow = rowAt(area.top());
+    if (firstRow < 0)
+        return shown;
+    const int lastRow = rowAt(area.bottom()) < 0 ? model()->rowCount() - 1 : rowAt(area.bottom());
+    const int firstCol = std::max(columnAt(area.left()), 0);
+    const int lastCol =
+        columnAt(area.right()) < 0 ? GridCells::kColumns - 1 : columnAt(area.right());
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = firstCol; col <= lastCol; ++col)
+            for (const CharRange &mark : marks_->Marks(model()->index(row, col)))
+                shown.push_back({row + 1, col, mark.Begin, mark.End});
+    return shown;
 }
 
 void StringGrid::setVisible(bool visible)

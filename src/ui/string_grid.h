@@ -9,7 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "line_matcher.h"
+
 namespace ui {
+
+class CellMarks;
 
 // The cells of a ten-column string grid: row 0 is the fixed header row, rows
 // 1 on hold data. Rows are kept in one byte buffer with their cell lengths,
@@ -88,6 +92,18 @@ public:
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
 
+    // Marks every place the matcher finds in the cells on screen; only those
+    // are searched, whatever the grid holds.
+    void SetHighlight(LineMatcher matcher);
+    struct Highlight {
+        std::int64_t Row; // as in Cell(): data rows count from 1
+        int Col;
+        qsizetype Begin, End;
+        bool operator==(const Highlight &) const = default;
+    };
+    // The places marked in the cells on screen, row by row.
+    std::vector<Highlight> VisibleHighlights() const;
+
     // Hidden, the grid's cells change without telling the view; shown, the
     // view catches up once.
     void setVisible(bool visible) override;
@@ -104,6 +120,7 @@ private:
     void ShowCutOffText(const QHelpEvent &event);
 
     GridCells *cells_;
+    CellMarks *marks_;
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "text_codec.h"
+#include "text_marks.h"
 
 namespace ui {
 
@@ -196,17 +197,11 @@ void TextBox::UpdateHighlights(bool force)
         format.setForeground(Qt::black);
         for (QTextBlock block = document()->findBlockByNumber(blocks.first);
              block.isValid() && block.blockNumber() <= blocks.second; block = block.next()) {
-            const std::string bytes = ToBytes(block.text());
-            for (const TextRange &range : highlight_.FindAll(bytes)) {
-                // Places in bytes, which a UTF-8 character outnumbers.
-                const qsizetype begin = CharCount(std::string_view(bytes).substr(0, range.Begin));
-                const qsizetype end =
-                    begin +
-                    CharCount(std::string_view(bytes).substr(range.Begin, range.End - range.Begin));
-                highlights_.push_back({block.blockNumber(), begin, end});
+            for (const CharRange &range : FindMarks(highlight_, block.text())) {
+                highlights_.push_back({block.blockNumber(), range.Begin, range.End});
                 QTextCursor cursor(block);
-                cursor.setPosition(block.position() + static_cast<int>(begin));
-                cursor.setPosition(block.position() + static_cast<int>(end),
+                cursor.setPosition(block.position() + static_cast<int>(range.Begin));
+                cursor.setPosition(block.position() + static_cast<int>(range.End),
                                    QTextCursor::KeepAnchor);
                 marks.push_back({cursor, format});
             }
