@@ -1,6 +1,7 @@
 #include "command_output.h"
 
 #include <charconv>
+#include <utility>
 
 #include "result_formats.h"
 
@@ -10,7 +11,7 @@ CommandOutput::CommandOutput(const FilterArguments &command, std::shared_ptr<con
       lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),
       // The tree lists every user of the log, as the window's does.
       limit_(command.Format == OutputFormat::Users ? std::nullopt : command.Limit),
-      log_(std::move(log)), filtered_(filtered), out_(out)
+      log_(std::move(log)), form_(log_.get()), filtered_(filtered), out_(out)
 {
 }
 
@@ -56,8 +57,10 @@ void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const T
     std::string &buffer = out_.Buffer();
     switch (format_) {
     case OutputFormat::Lines:
-        buffer += text;
-        break;
+        if (!std::exchange(markWritten_, true))
+            buffer += form_.Mark();
+        form_.Append(text, lineEnd_, buffer);
+        return;
     case OutputFormat::Grid:
         for (int c = 0; c < kGridColumns; ++c) {
             if (c > 0)
@@ -72,13 +75,15 @@ void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const T
         buffer.append(number, end);
         if (!record) {
             buffer += ",\"text\":";
-            formats::AppendJsonString(text, buffer);
+            formats::AppendJsonString(text, buffer, log_->Encoding());
         } else {
             for (int c = 0; c < kGridColumns; ++c) {
                 buffer += ',';
-                formats::AppendJsonString(kGridHeaders[static_cast<std::size_t>(c)], buffer);
+                formats::AppendJsonString(kGridHeaders[static_cast<std::size_t>(c)], buffer,
+                                          TextEncoding::Windows1252);
                 buffer += ':';
-                formats::AppendJsonString(record->RecordCols[static_cast<std::size_t>(c)], buffer);
+                formats::AppendJsonString(record->RecordCols[static_cast<std::size_t>(c)], buffer,
+                                          log_->Encoding());
             }
         }
         buffer += '}';

@@ -8,6 +8,7 @@
 #include "filter_arguments.h"
 #include "filter_pass.h"
 #include "output_writer.h"
+#include "saved_form.h"
 
 // Thrown by CommandOutput once it has written the lines that --limit allows:
 // the pass then stops, as the window's stops on a full box.
@@ -46,6 +47,9 @@ private:
     std::string_view lineEnd_;
     std::optional<std::int64_t> limit_;
     std::shared_ptr<const LogLines> log_;
+    // The lines go out as the window saves them; the mark before the first.
+    SavedForm form_;
+    bool markWritten_ = false;
     FilteredLines &filtered_;
     OutputWriter &out_;
     std::int64_t written_ = 0;

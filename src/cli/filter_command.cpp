@@ -36,6 +36,9 @@ Filters:
   --regex            --include and --exclude are regular expressions (RE2
                      syntax, case ignored, letters kept as given)
   --date TEXT        only lines of that date (the text within the date)
+  --encoding NAME    read the log as windows-1252, utf-8, utf-16le or
+                     utf-16be; by default a byte order mark decides, else
+                     a log of valid UTF-8 is UTF-8, any other Windows-1252
   --user 'USER(DOMAIN/LOGIN)'  only that user's lines, as a node of the
                      window's Users tree filters them
   --spid ID          with --user: only that connection of the user
@@ -43,11 +46,13 @@ Filters:
   --limit N          stop after N lines, as "Stop on full box" stops the
                      window's pass
 
-Output (one of them; by default the lines, each ending in CR LF):
+Output (one of them; by default the lines, each ending in CR LF, in the
+log's encoding with its byte order mark, as the window saves them):
   --lf               end the lines with LF alone
   --grid             the grid's ten columns as tab-separated values, with a
                      header line (tab-delimited logs only)
   --json             one JSON object per line or row, with its line number
+                     (UTF-8 whatever the log's encoding)
   --count            the number of lines found
   --users            the Users tree: a user and a connection ID per line
 
@@ -169,11 +174,15 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
     const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;
     std::shared_ptr<const LogLines> log;
     try {
-        log = ReadCommandInput(command.LogName, in);
+        log = ReadCommandInput(command.LogName, in, command.Encoding);
     } catch (const IoError &e) {
         Report(err, logName + ": " + e.what());
         return kCommandFailed;
     }
+    // The texts are the log's: UTF-8 for a UTF-8 or UTF-16 log. They parsed
+    // once already, so they parse again.
+    if (log->Encoding() != TextEncoding::Windows1252)
+        command = ParseFilterArguments(args, log->Encoding());
     try {
         const bool found = Filter(command, std::move(log), logName, out);
         out.Flush();

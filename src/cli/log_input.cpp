@@ -25,10 +25,11 @@ void CheckKind(const struct stat &st)
 
 } // namespace
 
-std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in)
+std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
+                                                 EncodingChoice encoding)
 {
     if (name == "-")
-        return ReadLogStream(in, {});
+        return ReadLogStream(in, {}, encoding);
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
         throw IoError(SystemErrorText(errno));
@@ -40,7 +41,7 @@ std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in
         if (::fstat(fd, &st) != 0)
             throw IoError(SystemErrorText(errno));
         CheckKind(st);
-        auto log = ReadLogStream(fd, {});
+        auto log = ReadLogStream(fd, {}, encoding);
         ::close(fd);
         return log;
     } catch (...) {

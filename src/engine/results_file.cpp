@@ -10,7 +10,7 @@
 
 #include "io_error.h"
 #include "pending_files.h"
-#include "utf16_text.h"
+#include "saved_form.h"
 
 const char *const kCannotCreateOutputFile = "Cannot create output file";
 
@@ -29,39 +29,6 @@ IoError CannotCreate(int error)
 {
     return CannotCreate(SystemErrorText(error));
 }
-
-// How the lines of a log are written back: in its encoding, so that other
-// tools read the results as they read the log.
-class SavedForm {
-public:
-    explicit SavedForm(const LogLines *log)
-        : encoding_(log ? log->Encoding() : TextEncoding::Windows1252),
-          mark_(log && (log->HadMark() || IsUtf16(encoding_)))
-    {
-    }
-    bool Transcodes() const { return IsUtf16(encoding_); }
-    std::string_view Mark() const { return mark_ ? MarkOf(encoding_) : std::string_view(); }
-    // Bytes a line of `size` bytes may take, with its line end.
-    std::size_t MostBytes(std::size_t size) const
-    {
-        return IsUtf16(encoding_) ? 2 * size + 4 : size + 2;
-    }
-    void Append(std::string_view line, std::string &out) const
-    {
-        if (!IsUtf16(encoding_)) {
-            out += line;
-            out += "\r\n";
-            return;
-        }
-        const bool bigEndian = encoding_ == TextEncoding::Utf16Be;
-        AppendUtf16(line, bigEndian, out);
-        AppendUtf16("\r\n", bigEndian, out);
-    }
-
-private:
-    TextEncoding encoding_;
-    bool mark_;
-};
 
 long SystemWrite(int fd, const char *data, std::size_t count)
 {
@@ -242,11 +209,11 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines, const KeepGoing &ke
             }
             if (most > kWriteBuffer) {
                 std::string huge;
-                form.Append(line, huge);
+                form.Append(line, "\r\n", huge);
                 WriteAll(huge.data(), huge.size());
                 return;
             }
-            form.Append(line, buffer);
+            form.Append(line, "\r\n", buffer);
         });
         WriteAll(buffer.data(), buffer.size());
 

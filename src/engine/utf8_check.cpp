@@ -56,3 +56,13 @@ void Utf8Check::Scan(std::string_view piece)
         }
     }
 }
+
+long NextCodePoint(std::string_view s, std::size_t &at)
+{
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(s.data());
+    auto next = static_cast<std::int64_t>(at);
+    UChar32 c = 0;
+    U8_NEXT(bytes, next, static_cast<std::int64_t>(s.size()), c);
+    at = static_cast<std::size_t>(next);
+    return c;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // Tells, over a log read piece by piece, whether it is UTF-8: every byte
@@ -18,3 +19,7 @@ private:
 
 // True when a byte of `s` is beyond ASCII.
 bool HasNonAscii(std::string_view s);
+
+// The code point of the UTF-8 character at `at`, which it steps over; -1, a
+// byte further on, when the bytes there are no valid UTF-8.
+long NextCodePoint(std::string_view s, std::size_t &at);
