@@ -7,7 +7,8 @@
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
 #
-# NAME is one of import, classify, users, pass, first-screen, command.
+# NAME is one of import, classify, users, pass, first-screen, command,
+# encodings.
 set -euo pipefail
 
 SIZE=1G
@@ -124,6 +125,7 @@ measure() {
         "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" \
         "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
+    LAST_BEST=$best
 }
 
 # measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
@@ -187,6 +189,40 @@ if wanted pass; then
         measure "pass All+user $USER_NODE" "<=2x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_USER" "$file" \
             -- pass "$file" --all --user "$USER_NODE"
+    done
+fi
+if wanted encodings; then
+    # The same text log in UTF-8 (its mark, so that every line takes the
+    # Unicode path; a few words beyond ASCII) and in UTF-16 LE with its mark:
+    # import and pass against the Windows-1252 log.
+    UTF8=$DATA/text-utf8-$SIZE.log
+    UTF16=$DATA/text-utf16-$SIZE.log
+    if [ ! -s "$UTF8" ] || [ "$TEXT" -nt "$UTF8" ]; then
+        echo "== converting $TEXT to UTF-8 and UTF-16" >&2
+        { printf '\xEF\xBB\xBF'; sed 's/ from / из /' "$TEXT"; } > "$UTF8.tmp"
+        iconv -f UTF-8 -t UTF-16 "$UTF8.tmp" > "$UTF16.tmp"
+        mv "$UTF8.tmp" "$UTF8"
+        mv "$UTF16.tmp" "$UTF16"
+    fi
+    declare -A SECONDS_OF
+    for file in "$TEXT" "$UTF8" "$UTF16"; do
+        measure "import ($(basename "$file"))" "-" "wc -l" "$file" -- wc -l "$file" -- import "$file"
+        SECONDS_OF[import-$file]=$LAST_BEST
+        measure "pass SELECT+include ($(basename "$file"))" "-" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        SECONDS_OF[pass-$file]=$LAST_BEST
+    done
+    for op in import pass; do
+        for file in "$UTF8" "$UTF16"; do
+            aim="<=1.2x"
+            [ "$file" = "$UTF16" ] && aim="<=2x"
+            ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+                "$op vs Windows-1252" "$(basename "$file")" "${SECONDS_OF[$op-$file]}" \
+                "$(basename "$TEXT")" "${SECONDS_OF[$op-$TEXT]}" \
+                "$(awk -v a="${SECONDS_OF[$op-$file]}" -v b="${SECONDS_OF[$op-$TEXT]}" \
+                    'BEGIN { printf "%.2f", a / b }')" - - - "$aim")")
+        done
     done
 fi
 if wanted first-screen; then
