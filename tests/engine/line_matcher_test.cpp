@@ -141,6 +141,9 @@ TEST(LineMatcher, UnicodeLettersIgnoreCase)
         {"ИВАНОВ", false, "иванов ИВАНОВ", true, {{0, 12}, {13, 25}}},
         {"I", false, "\xC4\xB1x I", true, {{0, 2}, {4, 5}}},
         {"X", false, "\xC4\xB1x", true, {{2, 3}}},
+        // Found only through a letter whose upper case is ASCII.
+        {"XI", false, "x\xC4\xB1", true, {{0, 3}}},
+        {"ZZ", false, "\xD0\x96z", false, {}},
         {"ÉTÉ", false, "l'été", true, {{2, 7}}},
         {"петров", false, "ПЕТРО", false, {}},
         // A byte that is no UTF-8 stays itself and matches nothing else.
