@@ -7,7 +7,7 @@
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
 #
-# NAME is one of import, classify, users, pass, first-screen, command.
+# NAME is one of import, classify, users, pass, regex, first-screen, command.
 set -euo pipefail
 
 SIZE=1G
@@ -89,6 +89,7 @@ field() { # field NAME "RESULT ...": the value of NAME=...
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 
 ROWS=()
+LAST_BEST="" # the best time of the last measure
 # measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
 # Runs the reference and the benchmark RUNS times each, in turns, and keeps
 # the best time of each; peak memory is the largest seen.
@@ -124,6 +125,17 @@ measure() {
         "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" \
         "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
+    LAST_BEST=$best
+}
+
+# compare LABEL FILE OURS REF_NAME REF AIM: a row of two figures of this run
+# set against each other.
+compare() {
+    local ratio
+    ratio=$(awk -v a="$3" -v b="$5" 'BEGIN { printf "%.2f", a / b }')
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+        "$1" "$(basename "$2")" "$3" "$4" "$5" "$ratio" "-" "-" "-" "$6")")
+    echo "   $1: ${3}s vs $4 ${5}s (x$ratio)" >&2
 }
 
 # measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
@@ -187,6 +199,23 @@ if wanted pass; then
         measure "pass All+user $USER_NODE" "<=2x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_USER" "$file" \
             -- pass "$file" --all --user "$USER_NODE"
+    done
+fi
+if wanted regex; then
+    # The same pass with the include text as a regular expression (case
+    # ignored), then with a pattern only an expression can say, each against
+    # the pass with the literal text in the same run.
+    for file in "$TEXT" "$TAB"; do
+        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        literal=$LAST_BEST
+        for pattern in "$GREP_INCLUDE" "\\b${GREP_INCLUDE%s}s?\\b"; do
+            measure "pass SELECT+regex $pattern" "-" "grep -c -F" "$file" \
+                -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+                -- pass "$file" --select --regex --include "$pattern"
+            compare "  regex / literal include" "$file" "$LAST_BEST" "literal pass" "$literal" "<=2x"
+        done
     done
 fi
 if wanted first-screen; then
