@@ -7,7 +7,7 @@
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
 #
-# NAME is one of import, classify, users, pass, first-screen, command,
+# NAME is one of import, classify, users, pass, regex, first-screen, command,
 # encodings.
 set -euo pipefail
 
@@ -90,6 +90,7 @@ field() { # field NAME "RESULT ...": the value of NAME=...
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 
 ROWS=()
+LAST_BEST="" # the best time of the last measure
 # measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
 # Runs the reference and the benchmark RUNS times each, in turns, and keeps
 # the best time of each; peak memory is the largest seen.
@@ -126,6 +127,16 @@ measure() {
         "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
     LAST_BEST=$best
+}
+
+# compare LABEL FILE OURS REF_NAME REF AIM: a row of two figures of this run
+# set against each other.
+compare() {
+    local ratio
+    ratio=$(awk -v a="$3" -v b="$5" 'BEGIN { printf "%.2f", a / b }')
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+        "$1" "$(basename "$2")" "$3" "$4" "$5" "$ratio" "-" "-" "-" "$6")")
+    echo "   $1: ${3}s vs $4 ${5}s (x$ratio)" >&2
 }
 
 # measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
@@ -191,6 +202,23 @@ if wanted pass; then
             -- pass "$file" --all --user "$USER_NODE"
     done
 fi
+if wanted regex; then
+    # The same pass with the include text as a regular expression (case
+    # ignored), then with a pattern only an expression can say, each against
+    # the pass with the literal text in the same run.
+    for file in "$TEXT" "$TAB"; do
+        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        literal=$LAST_BEST
+        for pattern in "$GREP_INCLUDE" "\\b${GREP_INCLUDE%s}s?\\b"; do
+            measure "pass SELECT+regex $pattern" "-" "grep -c -F" "$file" \
+                -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+                -- pass "$file" --select --regex --include "$pattern"
+            compare "  regex / literal include" "$file" "$LAST_BEST" "literal pass" "$literal" "<=2x"
+        done
+    done
+fi
 if wanted encodings; then
     # The same text log in UTF-8 (its mark, so that every line takes the
     # Unicode path; a few words beyond ASCII) and in UTF-16 LE with its mark:
@@ -217,11 +245,8 @@ if wanted encodings; then
         for file in "$UTF8" "$UTF16"; do
             aim="<=1.2x"
             [ "$file" = "$UTF16" ] && aim="<=2x"
-            ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
-                "$op vs Windows-1252" "$(basename "$file")" "${SECONDS_OF[$op-$file]}" \
-                "$(basename "$TEXT")" "${SECONDS_OF[$op-$TEXT]}" \
-                "$(awk -v a="${SECONDS_OF[$op-$file]}" -v b="${SECONDS_OF[$op-$TEXT]}" \
-                    'BEGIN { printf "%.2f", a / b }')" - - - "$aim")")
+            compare "$op vs Windows-1252" "$file" "${SECONDS_OF[$op-$file]}" \
+                "$(basename "$TEXT")" "${SECONDS_OF[$op-$TEXT]}" "$aim"
         done
     done
 fi

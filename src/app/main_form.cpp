@@ -15,6 +15,7 @@
 #include "application.h"
 #include "busy_cursor.h"
 #include "check_box.h"
+#include "context_view.h"
 #include "dialogs.h"
 #include "edit_box.h"
 #include "file_names.h"
@@ -495,6 +496,17 @@ void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
     if (!font)
         return;
     TakeResultsFont(*font);
+}
+
+void TMainForm::ResultsDblClick(QObject *, std::int64_t Line)
+{
+    if (Line <= 0 || Line > LogLines->Count())
+        return;
+    if (!ContextView)
+        ContextView = new TContextView(this);
+    // The log imported last is the first of the recent ones.
+    ContextView->ShowAround(LogLines, Line - 1, QFileInfo(RecentLogs.value(0)).fileName(),
+                            Results->font());
 }
 
 void TMainForm::TakeResultsFont(const QFont &font)

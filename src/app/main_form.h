@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QSettings;
 class QShortcut;
+class TContextView;
 
 namespace ui {
 class CheckBox;
@@ -68,6 +69,9 @@ public:
     void AllChkClick(QObject *Sender);
     void AutoFilterClick(QObject *Sender);
     void ResultsMouseDown(QObject *Sender, Qt::MouseButton Button);
+    // A double click on a result line or row: the log around its `Line`
+    // (1-based; 0 for none) in the context view.
+    void ResultsDblClick(QObject *Sender, std::int64_t Line);
     void SetGridFont();
     void SetGridColWidth(std::int64_t Row);
     void ScreenStopChkClick(QObject *Sender);
@@ -201,6 +205,7 @@ private:
     ui::EditBox *DateText = nullptr;
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
+    TContextView *ContextView = nullptr; // made at the first double click
     // The option boxes, in the order of kOptionBoxes.
     std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
 

@@ -304,6 +304,12 @@ void TMainForm::ConnectHandlers()
     QObject::connect(Grid, &ui::StringGrid::MouseDown, this, [this](Qt::MouseButton button) {
         ui::RunHandler([&] { ResultsMouseDown(Grid, button); });
     });
+    QObject::connect(Results, &ui::TextBox::DblClick, this, [this](std::int64_t line) {
+        ui::RunHandler([&] { ResultsDblClick(Results, line); });
+    });
+    QObject::connect(Grid, &ui::StringGrid::DblClick, this, [this](std::int64_t line) {
+        ui::RunHandler([&] { ResultsDblClick(Grid, line); });
+    });
 }
 
 void TMainForm::PlaceAnchored()

@@ -191,8 +191,9 @@ StringGrid::StringGrid(QWidget *parent)
     setTabKeyNavigation(false);
     setWordWrap(false);
     setContextMenuPolicy(Qt::NoContextMenu);
-    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    setEditTriggers(EditKeyPressed | AnyKeyPressed);
     viewport()->installEventFilter(this);
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, &StringGrid::RowDblClick);
 }
 
 int StringGrid::ColWidth(int col) const
@@ -253,7 +254,14 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == viewport() && event->type() == QEvent::MouseButtonPress)
         emit MouseDown(static_cast<QMouseEvent *>(event)->button());
+    if (watched == viewport() && event->type() == QEvent::MouseButtonDblClick)
+        RowDblClick(rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y()));
     return QTableView::eventFilter(watched, event);
+}
+
+void StringGrid::RowDblClick(int row)
+{
+    emit DblClick(row >= 0 && row + 1 < cells_->RowCount() ? cells_->RowNumber(row + 1) : 0);
 }
 
 bool StringGrid::viewportEvent(QEvent *event)

@@ -110,12 +110,17 @@ public:
 
 signals:
     void MouseDown(Qt::MouseButton button);
+    // A double click on a cell or a row header of the row that shows line
+    // `number` of the log (0: none). It edits no cell: typing or F2 does.
+    void DblClick(std::int64_t number);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // `row` of the view (-1: none).
+    void RowDblClick(int row);
     // Shows a cell's whole text as a tip when its column cuts it off.
     void ShowCutOffText(const QHelpEvent &event);
 
