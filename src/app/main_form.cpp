@@ -366,6 +366,11 @@ void TMainForm::RegexChkClick(QObject *)
     RunIfAutomatic();
 }
 
+void TMainForm::WholeChkClick(QObject *)
+{
+    RunIfAutomatic();
+}
+
 void TMainForm::WrapOptClick(QObject *)
 {
     Results->SetWordWrap(WrapOpt->isChecked());

@@ -76,6 +76,7 @@ public:
     void SetGridColWidth(std::int64_t Row);
     void ScreenStopChkClick(QObject *Sender);
     void RegexChkClick(QObject *Sender);
+    void WholeChkClick(QObject *Sender);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -196,6 +197,7 @@ private:
     ui::CheckBox *AllChk = nullptr;
     ui::CheckBox *ScreenStopChk = nullptr;
     ui::CheckBox *RegexChk = nullptr;
+    ui::CheckBox *WholeChk = nullptr;
     ui::CheckBox *CreateChk = nullptr;
     ui::CheckBox *DropChk = nullptr;
     ui::CheckBox *ExecChk = nullptr;

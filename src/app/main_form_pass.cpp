@@ -46,15 +46,16 @@ public:
     }
 
 private:
-    // The pass enters each line it writes into FilteredLines just before;
+    // The pass enters each line it writes into FilteredLines just before (a
+    // grid row of a whole statement: all its lines, the first naming it);
     // only the comment line it may show after all the others stays out, and
     // that is the log's last line.
     std::int64_t LogLineOfWritten()
     {
         const ::FilteredLines &filtered = form_.FilteredLines;
-        const bool entered = filtered.Count() > entries_;
+        const std::int64_t first = entries_;
         entries_ = filtered.Count();
-        return entered ? filtered.LineOf(entries_ - 1) : form_.LogLines->Count() - 1;
+        return entries_ > first ? filtered.LineOf(first) : form_.LogLines->Count() - 1;
     }
 
     TMainForm &form_;

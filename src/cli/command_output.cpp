@@ -39,16 +39,24 @@ void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record)
 }
 
 // The pass adds an entry to FilteredLines just before it writes the line to
-// the box or the row to the grid.
+// the box or the row to the grid; a grid row of a whole statement follows
+// the entries of all its lines. The grid's forms write the row once, the
+// lines every entry.
 void CommandOutput::TakeEntry(const TraceRecord *record)
 {
-    if (filtered_.Count() == 0)
+    const std::int64_t entries = filtered_.Count();
+    if (entries == 0)
         return;
-    WriteEntry(filtered_[0], filtered_.LineOf(0), record);
+    if (record && format_ != OutputFormat::Lines) {
+        WriteEntry({}, filtered_.LineOf(0), record);
+    } else {
+        for (std::int64_t i = 0; i < entries; ++i)
+            WriteEntry(filtered_[i], filtered_.LineOf(i), record);
+    }
     filtered_.Clear(log_);
-    ++written_;
+    written_ += entries;
     out_.FlushIfFull();
-    if (limit_ && written_ == *limit_)
+    if (limit_ && written_ >= *limit_)
         throw LimitReached();
 }
 

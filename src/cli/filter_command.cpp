@@ -35,6 +35,10 @@ Filters:
   --exclude TEXT     no lines that contain TEXT
   --regex            --include and --exclude are regular expressions (RE2
                      syntax, case ignored, letters kept as given)
+  --whole            whole statements: a statement written over several
+                     lines is found, counted by --start-line and written
+                     with all its lines; --grid and --json give a row per
+                     event, with the whole statement as its Command
   --date TEXT        only lines of that date (the text within the date)
   --encoding NAME    read the log as windows-1252, utf-8, utf-16le or
                      utf-16be; by default a byte order mark decides, else

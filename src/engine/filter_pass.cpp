@@ -4,6 +4,7 @@
 
 #include "io_error.h"
 #include "letter_case.h"
+#include "statement_pass.h"
 #include "text.h"
 
 namespace {
@@ -31,6 +32,10 @@ void FilterPass::Run()
     headerPassed_ = true;
     foundCount_ = shownCount_ = matchNumber_ = lastFoundShown_ = 0;
     ReadOptions();
+    if (options_.WholeChk) {
+        RunStatements();
+        return;
+    }
 
     line_.Line = -1;
     ResetRecordState();
@@ -56,6 +61,26 @@ void FilterPass::Run()
         CollectRemainingUsers();
     block_ = nullptr;
     lines_.reset();
+}
+
+// Whole statements go their own way, so the line-by-line pass stays as fast
+// as it is without them.
+void FilterPass::RunStatements()
+{
+    StatementPass pass(ctx_, {options_, include_, exclude_, selection_, userFilterInForce_},
+                       output_);
+    const auto takeCounts = [&] {
+        foundCount_ = pass.FoundCount();
+        shownCount_ = pass.ShownCount();
+        linesRead_ = pass.LinesRead();
+    };
+    try {
+        pass.Run();
+    } catch (...) {
+        takeCounts();
+        throw;
+    }
+    takeCounts();
 }
 
 // Moves line_ to the next line of the log, reading the next block when this

@@ -71,6 +71,7 @@ private:
     enum class Step { Next, Stop };
 
     void ReadOptions();
+    void RunStatements();
     bool NextLine();
     void LeaveBlock();
     void Prepare(std::int64_t line);

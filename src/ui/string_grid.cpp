@@ -136,11 +136,17 @@ int GridCells::columnCount(const QModelIndex &parent) const
 
 QVariant GridCells::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) ||
         static_cast<std::size_t>(index.row()) >= rowStart_.size())
         return {};
     // Every paint converts what it shows: only the start of a huge cell.
-    return ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
+    QString text = ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
+    // A cell is one line high: its line ends show as a mark, and its tip
+    // shows them as they are.
+    if (role == Qt::DisplayRole)
+        text.replace(QLatin1Char('\n'), kLineEndMark);
+    return text;
 }
 
 bool GridCells::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -279,11 +285,13 @@ void StringGrid::ShowCutOffText(const QHelpEvent &event)
     const QRect cell = visualRect(index);
     // The item delegate leaves this much on either side of the text.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + margins <= cell.width()) {
+    const bool marked = text.contains(GridCells::kLineEndMark);
+    if (text.isEmpty() ||
+        (!marked && fontMetrics().horizontalAdvance(text) + margins <= cell.width())) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(event.globalPos(), text, viewport(), cell);
+    QToolTip::showText(event.globalPos(), index.data(Qt::ToolTipRole).toString(), viewport(), cell);
 }
 
 } // namespace ui

@@ -26,6 +26,8 @@ class GridCells : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 10;
     static constexpr std::size_t kMaxShownChars = 32 * 1024;
+    // What a line end inside a cell shows as.
+    static constexpr QChar kLineEndMark = QChar(0x00B6);
 
     explicit GridCells(QObject *parent);
 
