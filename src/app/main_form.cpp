@@ -193,6 +193,10 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     Record.Release();
     Grid->Cells().Clear();
     Results->Clear();
+    // The lines around a result go with the results; the text of the old
+    // log may be in another encoding.
+    if (ContextView)
+        ContextView->hide();
     ShowLineCount();
     EmptyUsers();
 

@@ -196,6 +196,15 @@ void ContextViewTest::changedFileRefused()
              QStringList{"The log file has changed since it was imported. Import it again."});
     QVERIFY(!View(f) || !View(f)->isVisible());
     QCOMPARE(f.ResultLines(), (QStringList{"select 1", "select 2"}));
+
+    // Imported again, the log opens; another import closes it with the
+    // results it came from.
+    f.Import(log);
+    DoubleClickResult(f, "select 2");
+    QTRY_VERIFY(View(f) && View(f)->isVisible());
+    QCOMPARE(Marked(f), QStringList{"select 2"});
+    f.Import(f.WriteLog("u.log", "update 1\r\n"));
+    QVERIFY(!View(f)->isVisible());
 }
 
 QTEST_MAIN(ContextViewTest)
