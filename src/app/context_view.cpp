@@ -90,10 +90,10 @@ void TContextView::ShowHeld(const Held &held)
     ContextLines->Flush();
     ContextLines->MarkLine(Context->Hit() + 1);
     Moving = false;
-    ScrollToTop();
+    ScrollToTopLine();
 }
 
-void TContextView::ScrollToTop()
+void TContextView::ScrollToTopLine()
 {
     Moving = true;
     ContextLines->ScrollToLine(Context->Top() + 1);
@@ -108,7 +108,7 @@ void TContextView::Move(const std::function<void(LogContext &)> &move)
     move(moved);
     if (moved.First() == Context->First() && moved.Last() == Context->Last()) {
         Context = moved;
-        ScrollToTop();
+        ScrollToTopLine();
         return;
     }
     const Held held = ReadHeld(moved, *Log);

@@ -47,7 +47,8 @@ private:
     // changed, then scrolls. A failed read leaves everything as it was.
     void Move(const std::function<void(LogContext &)> &move);
     void ShowHeld(const Held &held);
-    void ScrollToTop();
+    // Puts the context's top line at the top of the box.
+    void ScrollToTopLine();
 
     ui::TextBox *ContextLines;
     std::shared_ptr<const LogLines> Log;
