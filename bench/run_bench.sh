@@ -220,20 +220,25 @@ if wanted regex; then
     done
 fi
 if wanted encodings; then
-    # The same text log in UTF-8 (its mark, so that every line takes the
-    # Unicode path; a few words beyond ASCII) and in UTF-16 LE with its mark:
-    # import and pass against the Windows-1252 log.
+    # The same text log in UTF-8 (detected: no mark) and in UTF-16 LE with its
+    # mark: import and pass against the Windows-1252 log. The generator's few
+    # letters beyond ASCII become UTF-8; its bytes that Windows-1252 leaves
+    # undefined are left out.
+    # A copy of the Windows-1252 log is made with them: a file just written
+    # may be read from the page cache more slowly than an older one.
+    CP1252=$DATA/text-1252-$SIZE.log
     UTF8=$DATA/text-utf8-$SIZE.log
     UTF16=$DATA/text-utf16-$SIZE.log
-    if [ ! -s "$UTF8" ] || [ "$TEXT" -nt "$UTF8" ]; then
+    if [ ! -s "$UTF16" ] || [ "$TEXT" -nt "$UTF16" ]; then
         echo "== converting $TEXT to UTF-8 and UTF-16" >&2
-        { printf '\xEF\xBB\xBF'; sed 's/ from / из /' "$TEXT"; } > "$UTF8.tmp"
+        cp "$TEXT" "$CP1252"
+        iconv -c -f WINDOWS-1252 -t UTF-8 "$TEXT" > "$UTF8.tmp" || [ -s "$UTF8.tmp" ]
         iconv -f UTF-8 -t UTF-16 "$UTF8.tmp" > "$UTF16.tmp"
         mv "$UTF8.tmp" "$UTF8"
         mv "$UTF16.tmp" "$UTF16"
     fi
     declare -A SECONDS_OF
-    for file in "$TEXT" "$UTF8" "$UTF16"; do
+    for file in "$CP1252" "$UTF8" "$UTF16"; do
         measure "import ($(basename "$file"))" "-" "wc -l" "$file" -- wc -l "$file" -- import "$file"
         SECONDS_OF[import-$file]=$LAST_BEST
         measure "pass SELECT+include ($(basename "$file"))" "-" "grep -c -F" "$file" \
@@ -246,7 +251,7 @@ if wanted encodings; then
             aim="<=1.2x"
             [ "$file" = "$UTF16" ] && aim="<=2x"
             compare "$op vs Windows-1252" "$file" "${SECONDS_OF[$op-$file]}" \
-                "$(basename "$TEXT")" "${SECONDS_OF[$op-$TEXT]}" "$aim"
+                "$(basename "$CP1252")" "${SECONDS_OF[$op-$CP1252]}" "$aim"
         done
     done
 fi

@@ -37,17 +37,30 @@ private:
 
 // Bytes already taken from an input (to look for a byte order mark), then the
 // rest of that input.
+// The bytes are let go once handed out: they are a whole read.
 class PrefixInput : public ByteInput {
 public:
-    PrefixInput(std::string_view prefix, ByteInput &rest) : prefix_(prefix), rest_(rest) {}
+    PrefixInput(std::string prefix, std::size_t skip, ByteInput &rest)
+        : prefix_(std::move(prefix)), at_(skip), rest_(rest)
+    {
+    }
     std::size_t Read(char *buffer, std::size_t count) override
     {
-        const std::size_t got = prefix_.Read(buffer, count);
-        return got > 0 ? got : rest_.Read(buffer, count);
+        if (at_ == prefix_.size())
+            return rest_.Read(buffer, count);
+        count = std::min(count, prefix_.size() - at_);
+        std::memcpy(buffer, prefix_.data() + at_, count);
+        at_ += count;
+        if (at_ == prefix_.size()) {
+            std::string().swap(prefix_);
+            at_ = 0;
+        }
+        return count;
     }
 
 private:
-    TextInput prefix_;
+    std::string prefix_;
+    std::size_t at_;
     ByteInput &rest_;
 };
 
@@ -229,15 +242,15 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
     lines->readSize_ = readSize;
 
     // The first read, as large as the others, also shows the byte order mark.
-    const std::string head = ReadHead(input, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                 limit, std::max(readSize, kMarkBytes))));
+    std::string head = ReadHead(input, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                           limit, std::max(readSize, kMarkBytes))));
     const std::optional<ByteOrderMark> mark = MarkAtStart(head);
     lines->encoding_ = encoding ? *encoding : mark ? mark->Encoding : TextEncoding::Windows1252;
     lines->markSize_ = mark && mark->Encoding == lines->encoding_ ? mark->Size : 0;
     const bool detect = !encoding && !mark;
     const bool utf16 = IsUtf16(lines->encoding_);
 
-    PrefixInput data(std::string_view(head).substr(lines->markSize_), input);
+    PrefixInput data(std::move(head), lines->markSize_, input);
     const std::uint64_t dataLimit = limit - lines->markSize_;
     std::optional<Utf16Input> decoded;
     if (utf16)
@@ -251,7 +264,7 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
         if (block->FirstLine() == 0)
             lines->head_ = block->Line(0).substr(0, kHeadBytes);
         if (detect)
-            utf8.Scan(block->Data());
+            utf8.ScanPieces(block->Data(), block->HighPieces(), LineBlock::kPieceSize);
         index.Add(*block, blocks.Consumed());
     }
     if (detect && utf8.IsUtf8())

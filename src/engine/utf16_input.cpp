@@ -6,6 +6,10 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr UChar32 kReplacement = 0xFFFD;
@@ -15,6 +19,32 @@ std::size_t AppendUtf8(UChar32 c, char *out)
     std::size_t length = 0;
     U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t *>(out), length, c);
     return length;
+}
+
+// Turns a run of ASCII units at `in` into bytes at `out`, eight at a time,
+// stopping before the first eight that hold anything else; returns the units
+// turned.
+std::size_t AsciiUnits(const unsigned char *in, std::size_t units, char *out, bool bigEndian)
+{
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; units - done >= 8; done += 8) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * done));
+        if (bigEndian)
+            chunk = _mm_or_si128(_mm_slli_epi16(chunk, 8), _mm_srli_epi16(chunk, 8));
+        const __m128i high = _mm_and_si128(chunk, notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + done), _mm_packus_epi16(chunk, chunk));
+    }
+#else
+    (void)in;
+    (void)units;
+    (void)out;
+    (void)bigEndian;
+#endif
+    return done;
 }
 
 } // namespace
@@ -84,6 +114,13 @@ std::size_t Utf16Input::Read(char *buffer, std::size_t count)
             buffer[out++] = pending_[pendingBegin_++];
         // Most characters of a log are ASCII: those go straight through.
         while (end_ - begin_ >= 4 && count - out >= 4) {
+            const std::size_t ascii =
+                AsciiUnits(raw_.get() + begin_, std::min((end_ - begin_) / 2, count - out),
+                           buffer + out, bigEndian_);
+            begin_ += 2 * ascii;
+            out += ascii;
+            if (end_ - begin_ < 4 || count - out < 4)
+                break;
             const std::uint16_t unit = UnitAt(begin_);
             if (unit < 0x80) {
                 buffer[out++] = static_cast<char>(unit);

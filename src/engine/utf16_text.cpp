@@ -8,10 +8,18 @@ std::uint64_t Utf16UnitsOf(std::string_view utf8)
     // One unit per character, two for one beyond the first plane (whose UTF-8
     // starts with a byte from F0 on). Counted without branches: the import
     // does this for every byte of a UTF-16 log.
+    // Narrow sums over short runs let the compiler count many bytes at once.
+    constexpr std::size_t kRun = 4096;
     std::uint64_t units = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += static_cast<unsigned>((byte & 0xC0) != 0x80) + static_cast<unsigned>(byte >= 0xF0);
+    for (std::size_t at = 0; at < utf8.size(); at += kRun) {
+        const std::string_view run = utf8.substr(at, kRun);
+        std::uint32_t count = 0;
+        for (const char c : run) {
+            const auto byte = static_cast<unsigned char>(c);
+            count += static_cast<std::uint32_t>((byte & 0xC0) != 0x80) +
+                     static_cast<std::uint32_t>(byte >= 0xF0);
+        }
+        units += count;
     }
     return units;
 }

@@ -1,23 +1,44 @@
 #include "utf8_check.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include <unicode/utf8.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 // The offset of the first byte beyond ASCII, or the size when there is none;
-// eight bytes at a time, so that an ASCII log is checked at memory speed.
+// many bytes at a time, so that an ASCII log is checked at memory speed.
 std::size_t AsciiRun(const char *data, std::size_t size)
 {
     std::size_t at = 0;
-    for (; size - at >= 32; at += 32) {
-        std::uint64_t words[4];
-        std::memcpy(words, data + at, sizeof words);
-        if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0)
+#if defined(__SSE2__)
+    const auto load = [&](std::size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + offset));
+    };
+    for (; size - at >= 64; at += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(at), load(at + 16)),
+                                         _mm_or_si128(load(at + 32), load(at + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+    // The byte itself, without a byte-by-byte walk: in a UTF-8 log with some
+    // letters beyond ASCII the scan stops this way at every one of them.
+    for (; size - at >= 16; at += 16)
+        if (const int high = _mm_movemask_epi8(load(at)); high != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
+#endif
+    for (; size - at >= 8; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + at, sizeof word);
+        if ((word & kHighBits) != 0)
             break;
     }
     while (at < size && static_cast<unsigned char>(data[at]) < 0x80)
@@ -26,6 +47,21 @@ std::size_t AsciiRun(const char *data, std::size_t size)
 }
 
 } // namespace
+
+void Utf8Check::ScanPieces(std::string_view block, std::span<const std::size_t> highPieces,
+                           std::size_t pieceSize)
+{
+    // A run of adjoining pieces holds whole characters: the piece before it
+    // is ASCII, and a character reaching past its end would put a byte
+    // beyond ASCII into the next piece, which then is part of the run.
+    for (std::size_t i = 0; i < highPieces.size() && valid_;) {
+        const std::size_t begin = highPieces[i];
+        std::size_t end = begin;
+        for (; i < highPieces.size() && highPieces[i] == end; ++i)
+            end += pieceSize;
+        Scan(block.substr(begin, end - begin));
+    }
+}
 
 bool HasNonAscii(std::string_view s)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 // Tells, over a log read piece by piece, whether it is UTF-8: every byte
@@ -10,6 +11,10 @@
 class Utf8Check {
 public:
     void Scan(std::string_view piece);
+    // The same for a block whose bytes beyond ASCII all lie in the pieces
+    // of `pieceSize` bytes starting at `highPieces` (in order).
+    void ScanPieces(std::string_view block, std::span<const std::size_t> highPieces,
+                    std::size_t pieceSize);
     bool IsUtf8() const { return valid_ && beyondAscii_; }
 
 private:
