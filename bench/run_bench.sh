@@ -257,11 +257,11 @@ if wanted whole; then
         measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- pass "$file" --select --include "$INCLUDE"
-        lines=$LAST_BEST
+        byLine=$LAST_BEST
         measure "pass SELECT+include, whole" "-" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- pass "$file" --select --include "$INCLUDE" --whole
-        compare "  whole / line by line" "$file" "$LAST_BEST" "line pass" "$lines" "<=1.3x"
+        compare "  whole / line by line" "$file" "$LAST_BEST" "line pass" "$byLine" "<=1.3x"
     done
 fi
 if wanted first-screen; then
