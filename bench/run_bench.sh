@@ -7,8 +7,8 @@
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
 #
-# NAME is one of import, classify, users, pass, regex, first-screen, command,
-# encodings.
+# NAME is one of import, classify, users, pass, regex, whole, first-screen,
+# command, encodings.
 set -euo pipefail
 
 SIZE=1G
@@ -253,6 +253,20 @@ if wanted encodings; then
             compare "$op vs Windows-1252" "$file" "${SECONDS_OF[$op-$file]}" \
                 "$(basename "$CP1252")" "${SECONDS_OF[$op-$CP1252]}" "$aim"
         done
+    done
+fi
+if wanted whole; then
+    # "Whole statements" ticked against the same pass line by line, on the
+    # same warm file: at most 1.3 times as long.
+    for file in "$TEXT" "$TAB"; do
+        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        byLine=$LAST_BEST
+        measure "pass SELECT+include, whole" "-" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE" --whole
+        compare "  whole / line by line" "$file" "$LAST_BEST" "line pass" "$byLine" "<=1.3x"
     done
 fi
 if wanted first-screen; then

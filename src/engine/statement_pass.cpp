@@ -101,8 +101,7 @@ void StatementPass::Pause()
 StatementPass::Step StatementPass::HandleLine()
 {
     lineHandled_ = false;
-    const Step step = ctx_.GridMode ? HandleTabLine() : HandleTextLine();
-    return step;
+    return ctx_.GridMode ? HandleTabLine() : HandleTextLine();
 }
 
 StatementPass::Step StatementPass::HandleTextLine()
@@ -145,25 +144,55 @@ void StatementPass::OpenUnit()
     unit_.First = unit_.TextEnd = line_.Line;
     unit_.Head.assign(line_.LineText.substr(0, kHeadBytes));
     unit_.IncludeHit = unit_.ExcludeHit = false;
-    if (!ctx_.GridMode && headerAdjacent_)
-        MatchLine(header_);
     record_.Start();
 }
 
 void StatementPass::AddToUnit()
 {
     const std::string_view text = line_.LineText;
+    if (ctx_.GridMode)
+        record_.AddLine(text);
+    if (line_.Line == unit_.First) {
+        // The texts are looked for only in a statement its kind may select,
+        // as the line-by-line pass looks only in selected lines.
+        unit_.Matching =
+            (!filters_.Include.Empty() || !filters_.Exclude.Empty()) && MayBeSelected();
+        if (unit_.Matching && !ctx_.GridMode && headerAdjacent_)
+            MatchLine(header_);
+    }
     if (!text.empty()) {
         // Blank lines inside the statement count as lines of it; those at
         // its end only once something follows them.
-        if (unit_.TextEnd < line_.Line)
+        if (unit_.Matching && unit_.TextEnd < line_.Line)
             MatchLine({});
-        MatchLine(text);
+        if (unit_.Matching)
+            MatchLine(text);
         unit_.TextEnd = line_.Line + 1;
     }
     unit_.End = line_.Line + 1;
-    if (ctx_.GridMode)
-        record_.AddLine(text);
+}
+
+// Whether the kind boxes can select the statement begun on this line,
+// whichever way it goes on.
+bool StatementPass::MayBeSelected() const
+{
+    std::string_view head = unit_.Head;
+    std::string_view type;
+    if (ctx_.GridMode) {
+        const bool command = record_.Present() >> kCommandCol & 1u;
+        head = command ? record_.CommandHead() : ctx_.Record.RecordCols[kCommandCol];
+        type = record_.Present() >> kTypeCol & 1u ? std::string_view(record_.Column(kTypeCol))
+                                                  : ctx_.Record.RecordCols[kTypeCol];
+    }
+    LineView view = line_;
+    view.LineText = unit_.Head;
+    for (const bool moreLines : {false, true}) {
+        ClassifyState scratch = state_;
+        if (ClassifyLine(options_, ctx_.GridMode, view, KindSubject(head, moreLines), type, scratch)
+                .Selected)
+            return true;
+    }
+    return false;
 }
 
 void StatementPass::MatchLine(std::string_view text)
@@ -191,7 +220,6 @@ StatementPass::Step StatementPass::ProcessLine(Shape kind)
     unit_.TextEnd = unit_.End = line_.Line + 1;
     unit_.Head.assign(line_.LineText.substr(0, kHeadBytes));
     unit_.IncludeHit = unit_.ExcludeHit = false;
-    MatchLine(line_.LineText);
     if (ctx_.GridMode) {
         record_.Start();
         record_.AddLine(line_.LineText);
@@ -258,6 +286,9 @@ bool StatementPass::Filter(const LineClass &c)
     bool selected = c.Selected;
     // A tab-delimited comment line that has a kind is kept away by either text.
     const bool commentWithKind = c.IsComment && c.KindMatched;
+    // A line of its own is looked at only once it may pass.
+    if (unit_.Kind != Shape::Statement && selected && !commentWithKind)
+        MatchLine(line_.LineText);
     if (!filters_.Include.Empty())
         selected = selected && !commentWithKind && unit_.IncludeHit;
     if (!filters_.Exclude.Empty())

@@ -55,6 +55,8 @@ private:
         std::int64_t End = 0;     // after its last line
         // Text form: the first bytes of its first line, which give its kind.
         std::string Head;
+        // Whether its lines are searched for the include and exclude texts.
+        bool Matching = false;
         bool IncludeHit = false;
         bool ExcludeHit = false;
     };
@@ -68,6 +70,7 @@ private:
     void OpenUnit();
     void AddToUnit();
     void MatchLine(std::string_view text);
+    bool MayBeSelected() const;
     Step Flush();
     Step ProcessLine(Shape kind);
     Step Process();

@@ -25,6 +25,7 @@ public:
 
     // Bit c is set when the event has a field for column c.
     unsigned Present() const { return present_; }
+    const std::string &Column(int column) const { return columns_[column]; }
     // The first bytes of the "Command" field, as its first line has them,
     // and whether it runs on to a later line.
     std::string_view CommandHead() const { return commandHead_; }
