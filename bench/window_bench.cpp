@@ -23,7 +23,7 @@ public:
     {
         return lines_ < 10000 ? ++lines_ : lines_;
     }
-    void SetGridRow(std::int64_t, const TraceRecord &) override {}
+    void SetGridRow(std::int64_t, const TraceRecord &, const LineView &) override {}
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
     FilterOptions CurrentOptions() override { return {}; }

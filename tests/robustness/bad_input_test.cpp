@@ -266,7 +266,10 @@ public:
             ++TextLines;
         return TextLines;
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &) override { Rows = row; }
+    void SetGridRow(std::int64_t row, const TraceRecord &, const LineView &) override
+    {
+        Rows = row;
+    }
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
     FilterOptions CurrentOptions() override { return Options; }
