@@ -91,12 +91,13 @@ min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : 
 
 ROWS=()
 LAST_BEST="" # the best time of the last measure
-# measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
-# Runs the reference and the benchmark RUNS times each, in turns, and keeps
-# the best time of each; peak memory is the largest seen.
-measure() {
-    local label=$1 aim=$2 refName=$3 file=$4
-    shift 4
+# measure_with RUNNER LABEL AIM REF_NAME FILE -- REF_COMMAND... -- ARGS...
+# Runs the reference and RUNNER ARGS... (which prints our RESULT line) RUNS
+# times each, in turns, and keeps the best time of each; peak memory is the
+# largest seen.
+measure_with() {
+    local runner=$1 label=$2 aim=$3 refName=$4 file=$5
+    shift 5
     [ "$1" = "--" ] && shift
     local ref=()
     while [ "$1" != "--" ]; do ref+=("$1"); shift; done
@@ -106,7 +107,7 @@ measure() {
     for ((i = 0; i < RUNS; i++)); do
         r=$(seconds_of "${ref[@]}")
         bestRef=$(min "$bestRef" "$r")
-        line=$("$BENCH" "$@" | grep '^RESULT')
+        line=$("$runner" "$@")
         echo "$label: $line" >> "$RAW"
         t=$(field seconds "$line")
         if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
@@ -116,16 +117,18 @@ measure() {
         rss=$(awk -v a="$rss" -v b="$(field max_rss_kb "$line")" 'BEGIN { print (b > a) ? b : a }')
     done
     local bytes lines rate ratio rssMb rssRatio
-    bytes=$(field bytes "$bestLine")
+    bytes=$(stat -c %s "$file")
     lines=$(field lines "$bestLine")
     rate=$(field lines_per_s "$bestLine")
+    rate=$([ -n "$rate" ] && awk -v r="$rate" 'BEGIN { printf "%.1f", r / 1e6 }' || echo -)
     ratio=$(awk -v a="$best" -v b="$bestRef" 'BEGIN { printf "%.2f", a / b }')
     rssMb=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
     rssRatio=$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
-    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11.1f %7s %5s  %s' \
-        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" \
-        "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
-    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" "$rate" \
+        "$rssMb" "$rssRatio" "$aim")")
+    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio)${lines:+, $lines lines}," \
+        "peak ${rssMb} MB" >&2
     LAST_BEST=$best
 }
 
@@ -139,38 +142,24 @@ compare() {
     echo "   $1: ${3}s vs $4 ${5}s (x$ratio)" >&2
 }
 
-# measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
-# The same for a whole program run as a user runs it, its output thrown away.
-measure_command() {
-    local label=$1 aim=$2 refName=$3 file=$4
-    shift 4
-    [ "$1" = "--" ] && shift
-    local ref=()
-    while [ "$1" != "--" ]; do ref+=("$1"); shift; done
-    shift
-    cat "$file" > /dev/null
-    local best="" bestRef="" rss=0 start end t r i
-    for ((i = 0; i < RUNS; i++)); do
-        r=$(seconds_of "${ref[@]}")
-        bestRef=$(min "$bestRef" "$r")
-        start=$(date +%s%N)
-        /usr/bin/time -f %M -o "$RSS" "$@" > /dev/null || [ $? -eq 1 ]
-        end=$(date +%s%N)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-        echo "$label: seconds=$t max_rss_kb=$(cat "$RSS")" >> "$RAW"
-        best=$(min "$best" "$t")
-        rss=$(awk -v a="$rss" -v b="$(cat "$RSS")" 'BEGIN { print (b > a) ? b : a }')
-    done
-    local bytes ratio rssMb rssRatio
-    bytes=$(stat -c %s "$file")
-    ratio=$(awk -v a="$best" -v b="$bestRef" 'BEGIN { printf "%.2f", a / b }')
-    rssMb=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
-    rssRatio=$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
-    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
-        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" "-" \
-        "$rssMb" "$rssRatio" "$aim")")
-    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), peak ${rssMb} MB" >&2
+# The benchmark's own RESULT line.
+bench_result() { "$BENCH" "$@" | grep '^RESULT'; }
+
+# A RESULT line for a whole program run as a user runs it, its output thrown
+# away.
+command_result() {
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o "$RSS" "$@" > /dev/null || [ $? -eq 1 ]
+    end=$(date +%s%N)
+    awk -v a="$start" -v b="$end" -v k="$(cat "$RSS")" \
+        'BEGIN { printf "RESULT seconds=%.4f max_rss_kb=%s\n", (b - a) / 1e9, k }'
 }
+
+# measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
+measure() { measure_with bench_result "$@"; }
+# measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
+measure_command() { measure_with command_result "$@"; }
 
 : > "$RAW"
 TEXT=$(log text text "$SIZE")
