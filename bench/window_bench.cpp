@@ -7,7 +7,8 @@
 // on full box" cleared, as a user takes them: Import, Filter with "All",
 // Filter with "Comments" alone, Save (with "All") into SAVED. One RESULT line
 // a step: its seconds, the lines found, and the window's peak memory so far.
-// window_bench --import FILE: the Import step alone.
+// window_bench --import FILE: the Import step alone, "Stop on full box" as
+// the window starts.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -131,7 +132,8 @@ int Steps(const QString &log, const QString &saved, bool importOnly)
     const auto click = [&](const char *name) { form.findChild<QPushButton *>(name)->click(); };
     // Each step one pass: no pass at each box set.
     check("AutoFilter", false);
-    check("ScreenStopChk", false);
+    // The Import alone as a user starts it; the steps show every line.
+    check("ScreenStopChk", importOnly);
     form.findChild<QLineEdit *>("Filename")->setText(log);
     step("import", [&] { click("ImportBtn"); });
     if (importOnly)

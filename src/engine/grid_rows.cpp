@@ -32,12 +32,12 @@ void GridRows::Clear(std::shared_ptr<const LogLines> log)
 {
     log_ = log;
     lines_.Clear(std::move(log));
-    carried_ = {};
-    carriedBytes_ = {};
-    // Assigning empty cells would keep a huge one's memory.
+    // Swapped with empty ones: assigning empty values would keep the memory.
+    std::vector<Carried>().swap(carried_);
+    std::string().swap(carriedBytes_);
     Cells().swap(last_);
     lastRow_ = -1;
-    block_ = {};
+    std::vector<Cells>().swap(block_);
     blockFirst_ = 0;
 }
 
