@@ -5,23 +5,29 @@
 # figure is the best of --runs runs (the reference and our program take
 # turns), so that a busy machine spoils as little as possible.
 #
-#   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
+#   bench/run_bench.sh [--size 1G] [--runs 3] [--big 20G --big-dir DIR] [--only NAME...]
 #
 # NAME is one of import, classify, users, pass, regex, whole, first-screen,
-# command, encodings.
+# command, encodings, window, big. "big" generates a text log of --big bytes
+# into DIR (deleted after) and takes the window through Import, "All",
+# "Comments" and Save on it under a memory limit below its size.
 set -euo pipefail
 
 SIZE=1G
 RUNS=3
+BIG=20G
+BIG_DIR=
 ONLY=()
 usage() {
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 while [ $# -gt 0 ]; do
     case "$1" in
     --size) SIZE=$2; shift 2 ;;
     --runs) RUNS=$2; shift 2 ;;
+    --big) BIG=$2; shift 2 ;;
+    --big-dir) BIG_DIR=$2; shift 2 ;;
     --only) shift; while [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; do ONLY+=("$1"); shift; done ;;
     -h | --help) usage ;;
     *) usage ;;
@@ -54,9 +60,13 @@ wanted() {
     return 1
 }
 
+"$ROOT/scripts/install_missing.sh" ripgrep time
 echo "== building (Release, $BUILD)" >&2
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BENCH=ON > /dev/null
-cmake --build "$BUILD" -j2 --target sifterra_bench gen_trace_log sifterra-filter > /dev/null
+LAUNCHER=()
+command -v ccache > /dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BENCH=ON "${LAUNCHER[@]}" > /dev/null
+cmake --build "$BUILD" -j2 --target sifterra_bench window_bench gen_trace_log sifterra-filter > /dev/null
+WINDOW=$BUILD/bench/window_bench
 
 mkdir -p "$DATA"
 # log NAME FORM SIZE [generator options...]: the path of a generated log,
@@ -91,12 +101,13 @@ min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : 
 
 ROWS=()
 LAST_BEST="" # the best time of the last measure
-# measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
-# Runs the reference and the benchmark RUNS times each, in turns, and keeps
-# the best time of each; peak memory is the largest seen.
-measure() {
-    local label=$1 aim=$2 refName=$3 file=$4
-    shift 4
+# measure_with RUNNER LABEL AIM REF_NAME FILE -- REF_COMMAND... -- ARGS...
+# Runs the reference and RUNNER ARGS... (which prints our RESULT line) RUNS
+# times each, in turns, and keeps the best time of each; peak memory is the
+# largest seen.
+measure_with() {
+    local runner=$1 label=$2 aim=$3 refName=$4 file=$5
+    shift 5
     [ "$1" = "--" ] && shift
     local ref=()
     while [ "$1" != "--" ]; do ref+=("$1"); shift; done
@@ -106,7 +117,7 @@ measure() {
     for ((i = 0; i < RUNS; i++)); do
         r=$(seconds_of "${ref[@]}")
         bestRef=$(min "$bestRef" "$r")
-        line=$("$BENCH" "$@" | grep '^RESULT')
+        line=$("$runner" "$@")
         echo "$label: $line" >> "$RAW"
         t=$(field seconds "$line")
         if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
@@ -116,16 +127,18 @@ measure() {
         rss=$(awk -v a="$rss" -v b="$(field max_rss_kb "$line")" 'BEGIN { print (b > a) ? b : a }')
     done
     local bytes lines rate ratio rssMb rssRatio
-    bytes=$(field bytes "$bestLine")
+    bytes=$(stat -c %s "$file")
     lines=$(field lines "$bestLine")
     rate=$(field lines_per_s "$bestLine")
+    rate=$([ -n "$rate" ] && awk -v r="$rate" 'BEGIN { printf "%.1f", r / 1e6 }' || echo -)
     ratio=$(awk -v a="$best" -v b="$bestRef" 'BEGIN { printf "%.2f", a / b }')
     rssMb=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
     rssRatio=$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
-    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11.1f %7s %5s  %s' \
-        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" \
-        "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
-    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" "$rate" \
+        "$rssMb" "$rssRatio" "$aim")")
+    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio)${lines:+, $lines lines}," \
+        "peak ${rssMb} MB" >&2
     LAST_BEST=$best
 }
 
@@ -139,37 +152,79 @@ compare() {
     echo "   $1: ${3}s vs $4 ${5}s (x$ratio)" >&2
 }
 
+# The benchmark's own RESULT line.
+bench_result() { "$BENCH" "$@" | grep '^RESULT'; }
+
+# A RESULT line for a whole program run as a user runs it, its output thrown
+# away.
+command_result() {
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o "$RSS" "$@" > /dev/null || [ $? -eq 1 ]
+    end=$(date +%s%N)
+    awk -v a="$start" -v b="$end" -v k="$(cat "$RSS")" \
+        'BEGIN { printf "RESULT seconds=%.4f max_rss_kb=%s\n", (b - a) / 1e9, k }'
+}
+
+# measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
+measure() { measure_with bench_result "$@"; }
 # measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
-# The same for a whole program run as a user runs it, its output thrown away.
-measure_command() {
-    local label=$1 aim=$2 refName=$3 file=$4
-    shift 4
-    [ "$1" = "--" ] && shift
-    local ref=()
-    while [ "$1" != "--" ]; do ref+=("$1"); shift; done
-    shift
-    cat "$file" > /dev/null
-    local best="" bestRef="" rss=0 start end t r i
-    for ((i = 0; i < RUNS; i++)); do
-        r=$(seconds_of "${ref[@]}")
-        bestRef=$(min "$bestRef" "$r")
-        start=$(date +%s%N)
-        /usr/bin/time -f %M -o "$RSS" "$@" > /dev/null || [ $? -eq 1 ]
-        end=$(date +%s%N)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-        echo "$label: seconds=$t max_rss_kb=$(cat "$RSS")" >> "$RAW"
-        best=$(min "$best" "$t")
-        rss=$(awk -v a="$rss" -v b="$(cat "$RSS")" 'BEGIN { print (b > a) ? b : a }')
-    done
-    local bytes ratio rssMb rssRatio
+measure_command() { measure_with command_result "$@"; }
+
+# The window's Import step as a RESULT line.
+window_import() { "$WINDOW" --import "$1" | grep '^RESULT'; }
+
+# The window on a log bigger than memory should need: generated into
+# BIG_DIR, imported, filtered with "All" and with "Comments" alone ("Stop on
+# full box" cleared), saved, all under a limit on the address space below the
+# log's size. Each step against wc -l, grep -c -F and rg -c -F on the same
+# file in this run; the counts against wc -l's and grep's, the saved file
+# against the log's trimmed lines.
+big_run() {
+    [ -n "$BIG_DIR" ] || { echo "big: give --big-dir DIR, a folder with room for two logs of $BIG" >&2; return; }
+    local dir
+    dir=$(mktemp -d "$BIG_DIR/sifterra-big-XXXXXX")
+    local file=$dir/big-$BIG.log saved=$dir/saved.txt
+    echo "== generating $file" >&2
+    "$GEN" --form text --size "$BIG" --seed 1 -o "$file"
+    local bytes limitKb wcT grepT rgT commentsT wcN commentsN rgN
     bytes=$(stat -c %s "$file")
-    ratio=$(awk -v a="$best" -v b="$bestRef" 'BEGIN { printf "%.2f", a / b }')
-    rssMb=$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')
-    rssRatio=$(awk -v k="$rss" -v b="$bytes" 'BEGIN { printf "%.2f", k * 1024 / b }')
-    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
-        "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" "-" \
-        "$rssMb" "$rssRatio" "$aim")")
-    echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), peak ${rssMb} MB" >&2
+    limitKb=$((bytes / 1024 / 2))
+    [ "$limitKb" -gt $((8 << 20)) ] && limitKb=$((8 << 20))
+    cat "$file" > /dev/null
+    wcT=$(seconds_of wc -l "$file"); wcN=$(cat "$OUT" | cut -d' ' -f1)
+    grepT=$(seconds_of env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file")
+    rgT=$(seconds_of rg -c -F "$GREP_INCLUDE" "$file"); rgN=$(cat "$OUT")
+    commentsT=$(seconds_of env LC_ALL=C grep -c '^-- ' "$file"); commentsN=$(cat "$OUT")
+    local steps
+    steps=$( (ulimit -v "$limitKb"; "$WINDOW" --steps "$file" "$saved") | grep '^RESULT')
+    echo "$steps" | sed "s/^/big: /" >> "$RAW"
+    echo
+    echo "Big log: $(basename "$file"), $bytes bytes, $wcN lines (wc -l ${wcT}s, grep -c -F ${grepT}s," \
+        "rg -c -F ${rgT}s, grep -c '^-- ' ${commentsT}s: $commentsN), address space limited to" \
+        "$((limitKb >> 10)) MB"
+    local line step t found
+    while read -r line; do
+        step=$(field step "$line")
+        t=$(field seconds "$line")
+        found=$(field found "$line")
+        printf '  %-9s %8.1fs  x%-6s wc -l  x%-6s grep -c -F  x%-6s rg -c -F  lines %s found %s peak %s MB\n' \
+            "$step" "$t" "$(awk -v a="$t" -v b="$wcT" 'BEGIN { printf "%.2f", a / b }')" \
+            "$(awk -v a="$t" -v b="$grepT" 'BEGIN { printf "%.2f", a / b }')" \
+            "$(awk -v a="$t" -v b="$rgT" 'BEGIN { printf "%.2f", a / b }')" \
+            "$(field lines "$line")" "$found" "$(awk -v k="$(field max_rss_kb "$line")" 'BEGIN { printf "%.0f", k / 1024 }')"
+    done <<< "$steps"
+    local allFound commentsFound
+    allFound=$(field found "$(grep 'step=all' <<< "$steps")")
+    commentsFound=$(field found "$(grep 'step=comments' <<< "$steps")")
+    echo "  lines in log = wc -l: $([ "$(field lines "$(head -1 <<< "$steps")")" = "$wcN" ] && echo yes || echo NO)"
+    echo "  All found = wc -l: $([ "$allFound" = "$wcN" ] && echo yes || echo NO)"
+    echo "  Comments found = grep -c '^-- ': $([ "$commentsFound" = "$commentsN" ] && echo yes || echo NO)"
+    # The log's lines trimmed of characters up to blank at both ends, each
+    # followed by CR LF: what the save writes for "All".
+    echo "  saved file = the log's trimmed lines: $(LC_ALL=C sed -E \
+        's/^[\x01-\x20]+//; s/[\x01-\x20]*\r?$/\r/' "$file" | cmp -s - "$saved" && echo yes || echo NO)"
+    rm -rf "$dir"
 }
 
 : > "$RAW"
@@ -286,6 +341,16 @@ if wanted command; then
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- "$FILTER" --select --include "$INCLUDE" "$file"
     done
+fi
+if wanted window; then
+    # The window's Import (the read and the Users tree), as the user starts it.
+    for file in "$TEXT" "$TAB"; do
+        measure_with window_import "window Import (+Users tree)" "<=3x text, <=4x tab" "wc -l" \
+            "$file" -- wc -l "$file" -- "$file"
+    done
+fi
+if wanted big; then
+    big_run
 fi
 
 echo

@@ -320,7 +320,7 @@ public:
             return lines_;
         return ++lines_;
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &record) override
+    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &) override
     {
         if (digesting_) {
             digest_.Add(row);

@@ -2,13 +2,22 @@
 // on Qt's offscreen platform and in the engine alone, on the same file in the
 // same run; the window imports the log twice in a row and then a small one,
 // printing the resident memory after each:  window_bench FILE [SMALL_FILE]
+//
+// window_bench --steps FILE SAVED: the window's steps on a big log with "Stop
+// on full box" cleared, as a user takes them: Import, Filter with "All",
+// Filter with "Comments" alone, Save (with "All") into SAVED. One RESULT line
+// a step: its seconds, the lines found, and the window's peak memory so far.
+// window_bench --import FILE: the Import step alone, "Stop on full box" as
+// the window starts.
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 
+#include "dialogs.h"
 #include "filter_pass.h"
 #include "log_reader.h"
 #include "main_form.h"
@@ -23,7 +32,7 @@ public:
     {
         return lines_ < 10000 ? ++lines_ : lines_;
     }
-    void SetGridRow(std::int64_t, const TraceRecord &) override {}
+    void SetGridRow(std::int64_t, const TraceRecord &, const LineView &) override {}
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
     FilterOptions CurrentOptions() override { return {}; }
@@ -71,12 +80,86 @@ double Import(TMainForm &form, const QString &path)
     return seconds;
 }
 
+long long PeakKilobytes()
+{
+    long long peak = 0;
+    if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %lld", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
+// Answers the save's file chooser with one name; nothing else is asked.
+class SaveAnswer : public ui::DialogSeam {
+public:
+    explicit SaveAnswer(QString name) : name_(std::move(name)) {}
+    std::optional<QString> OpenFile(QWidget *, const ui::FileRequest &) override { return {}; }
+    std::optional<QString> SaveFile(QWidget *, const ui::FileRequest &) override { return name_; }
+    std::optional<QFont> ChooseFont(QWidget *, const QFont &) override { return {}; }
+    bool ConfirmWarning(QWidget *, const QString &) override { return true; }
+    void ShowError(const QString &, const QString &text) override
+    {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    void RunModal(QDialog &) override {}
+
+private:
+    QString name_;
+};
+
+int Steps(const QString &log, const QString &saved, bool importOnly)
+{
+    SaveAnswer answer(saved);
+    ui::SetDialogs(&answer);
+    TMainForm form;
+    form.show();
+    const auto check = [&](const char *name, bool on) {
+        form.findChild<QCheckBox *>(name)->setChecked(on);
+    };
+    const auto step = [&](const char *name, const auto &action) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        std::printf("RESULT step=%s seconds=%.3f lines=%lld found=%lld max_rss_kb=%lld\n", name,
+                    timer.nsecsElapsed() / 1e9, static_cast<long long>(form.Log().Count()),
+                    static_cast<long long>(form.Filtered().Count()), PeakKilobytes());
+        std::fflush(stdout);
+    };
+    const auto click = [&](const char *name) { form.findChild<QPushButton *>(name)->click(); };
+    // Each step one pass: no pass at each box set.
+    check("AutoFilter", false);
+    // The Import alone as a user starts it; the steps show every line.
+    check("ScreenStopChk", importOnly);
+    form.findChild<QLineEdit *>("Filename")->setText(log);
+    step("import", [&] { click("ImportBtn"); });
+    if (importOnly)
+        return 0;
+    check("AllChk", true);
+    step("all", [&] { click("FilterBtn"); });
+    check("AllChk", false);
+    check("CommentsChk", true);
+    step("comments", [&] { click("FilterBtn"); });
+    check("CommentsChk", false);
+    check("AllChk", true);
+    step("save", [&] { click("SaveBtn"); });
+    ui::SetDialogs(nullptr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && std::string_view(argv[1]) == "--steps")
+        return Steps(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), false);
+    if (argc == 3 && std::string_view(argv[1]) == "--import")
+        return Steps(QString::fromLocal8Bit(argv[2]), {}, true);
     if (argc < 2) {
         std::fprintf(stderr, "usage: window_bench FILE\n");
         return 2;

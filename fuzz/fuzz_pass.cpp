@@ -28,7 +28,7 @@ public:
             Text.emplace_back(line);
         return static_cast<std::int64_t>(Text.size());
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &) override
+    void SetGridRow(std::int64_t row, const TraceRecord &, const LineView &) override
     {
         // Rows follow one another; a header that the text box took (possible
         // only with "Comments" in the tab-delimited form) skips one.

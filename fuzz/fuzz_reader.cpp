@@ -74,16 +74,6 @@ private:
     bool failed_ = false;
 };
 
-std::vector<std::string> AllLines(const LogLines &log)
-{
-    std::vector<std::string> lines;
-    const auto source = log.ReadFrom(0);
-    while (const LineBlock *block = source->NextBlock())
-        for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i)
-            lines.emplace_back(block->Line(i));
-    return lines;
-}
-
 void CheckLines(const std::vector<std::string> &lines, std::string_view before)
 {
     std::string rebuilt;
@@ -164,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto text = LogLines::FromText(bytes, readSize, chosen);
     const std::string expected = ExpectedText(bytes, chosen, *text);
     const std::string_view before = std::string_view(expected).substr(0, expected.find('\x1a'));
-    const std::vector<std::string> lines = AllLines(*text);
+    const std::vector<std::string> lines = reference::AllLines(*text);
     CheckLines(lines, before);
     FUZZ_CHECK(text->Count() == static_cast<std::int64_t>(lines.size()));
     for (std::int64_t i = 0; i < text->Count(); i += 1 + text->Count() / 8)
@@ -181,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto file = ReadLogFile(ScratchFile(), nullptr, calls, chosen);
         FUZZ_CHECK(file->Encoding() == text->Encoding());
         FUZZ_CHECK(!file->Grew());
-        FUZZ_CHECK(AllLines(*file) == lines);
+        FUZZ_CHECK(reference::AllLines(*file) == lines);
         for (std::int64_t i = 0; i < file->Count(); i += 1 + file->Count() / 8)
             FUZZ_CHECK((*file)[i] == lines[static_cast<std::size_t>(i)]);
     } catch (const IoError &e) {

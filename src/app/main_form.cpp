@@ -191,7 +191,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     // Nothing of the old log's records may outlive it: one huge field would
     // otherwise hold its memory until the next tab-delimited line replaced it.
     Record.Release();
-    Grid->Cells().Clear();
+    Grid->Cells().Clear(LogLines);
     Results->Clear();
     // The lines around a result go with the results; the text of the old
     // log may be in another encoding.

@@ -320,6 +320,9 @@ void TMainForm::ConnectHandlers()
     QObject::connect(Grid, &ui::StringGrid::DblClick, this, [this](std::int64_t line) {
         ui::RunHandler([&] { ResultsDblClick(Grid, line); });
     });
+    // Told after the paint that found the log changed, not inside it.
+    QObject::connect(&Grid->Cells(), &ui::GridCells::RowsUnreadable, this, &ui::ShowFailure,
+                     Qt::QueuedConnection);
 }
 
 void TMainForm::PlaceAnchored()

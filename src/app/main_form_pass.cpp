@@ -29,12 +29,12 @@ public:
         return form_.Results->AddLine(line, LogLineOfWritten() + 1);
     }
 
-    void SetGridRow(std::int64_t row, const TraceRecord &record) override
+    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override
     {
         ui::GridCells &cells = form_.Grid->Cells();
         cells.SetRowCount(row + 1);
-        cells.SetRowNumber(row, LogLineOfWritten() + 1);
-        cells.SetLastRow(record.RecordCols);
+        cells.SetLogRow(row, line.Line, line.LineText, record.RecordCols);
+        entries_ = form_.FilteredLines.Count(); // the row's line is one of them
         form_.SetGridColWidth(row);
     }
 
@@ -162,9 +162,8 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     Results->SetHighlight(marks);
     Grid->SetHighlight(marks);
     ui::GridCells &cells = Grid->Cells();
+    cells.Clear(LogLines);
     cells.SetRowCount(2);
-    for (int c = 0; c < kGridColumns; ++c)
-        cells.SetCell(c, 1, {});
     Grid->SetDefaultRowHeight(std::abs(QFontInfo(Grid->font()).pixelSize()) + 6);
     SetGridColWidth(0);
     (GridMode ? static_cast<QWidget *>(Grid) : Results)->hide();

@@ -33,7 +33,7 @@ std::int64_t CommandOutput::AddTextLine(std::string_view)
     return ++boxLines_;
 }
 
-void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record)
+void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record, const LineView &)
 {
     TakeEntry(&record);
 }

@@ -31,7 +31,7 @@ public:
     void WriteGridHeader();
 
     std::int64_t AddTextLine(std::string_view line) override;
-    void SetGridRow(std::int64_t row, const TraceRecord &record) override;
+    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override;
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
 

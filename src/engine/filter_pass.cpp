@@ -369,7 +369,7 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
 
     ctx_.Filtered.Add(line_.Line);
     if (ctx_.GridMode) {
-        Out().SetGridRow(shownCount_ + 1, ctx_.Record);
+        Out().SetGridRow(shownCount_ + 1, ctx_.Record, line_);
         // The grid is full once it holds 500 data rows besides its header.
         if (shownCount_ + 2 > kMaxGridRows && options_.ScreenStopChk)
             return Step::Stop;

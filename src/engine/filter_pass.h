@@ -22,8 +22,9 @@ public:
     // afterwards; the count does not grow when the box refuses the line.
     virtual std::int64_t AddTextLine(std::string_view line) = 0;
     // Writes the record into grid row `row` (1-based below the header row),
-    // which becomes the grid's last row.
-    virtual void SetGridRow(std::int64_t row, const TraceRecord &record) = 0;
+    // which becomes the grid's last row; `line` is the log line it was
+    // written for.
+    virtual void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) = 0;
     // Panel 1 while the pass runs: called when the found count reaches a
     // multiple of 100.
     virtual void ShowFoundCount(std::int64_t FoundCount) = 0;

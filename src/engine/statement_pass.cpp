@@ -406,7 +406,11 @@ StatementPass::Step StatementPass::WriteLines()
     if (ctx_.GridMode) {
         for (std::int64_t line = unit_.First; line < unit_.End; ++line)
             ctx_.Filtered.Add(line);
-        output_.SetGridRow(shownCount_ + 1, ctx_.Record);
+        // The row goes with the unit's first line, whose number its header shows.
+        ForEachLine(unit_.First, unit_.First + 1, [&](std::int64_t line, std::string_view text) {
+            output_.SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, {}, line});
+            return true;
+        });
         // The grid is full once it holds 500 data rows besides its header.
         if (shownCount_ + 2 > 500 && options_.ScreenStopChk)
             return Step::Stop;

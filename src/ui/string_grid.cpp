@@ -7,14 +7,14 @@
 #include <QToolTip>
 
 #include "cell_marks.h"
+#include "io_error.h"
 #include "text_codec.h"
 
 namespace ui {
 
 GridCells::GridCells(QObject *parent) : QAbstractTableModel(parent)
 {
-    rowStart_.push_back(0);
-    lengths_.push_back({});
+    rows_.Clear(LogLines::FromText({}));
 }
 
 // Tells the views what changed since they last looked, without a model reset
@@ -25,7 +25,7 @@ void GridCells::Changed()
         dirty_ = true;
         return;
     }
-    const auto rows = static_cast<int>(std::min<std::size_t>(rowStart_.size(), INT32_MAX));
+    const auto rows = static_cast<int>(std::min<std::int64_t>(rowCount_ - 1, INT32_MAX));
     if (rows > shownRows_) {
         beginInsertRows({}, shownRows_, rows - 1);
         shownRows_ = rows;
@@ -53,39 +53,25 @@ void GridCells::Thaw()
 
 void GridCells::SetRowCount(std::int64_t rows)
 {
-    const auto dataRows = static_cast<std::size_t>(std::max<std::int64_t>(rows - 1, 0));
-    if (dataRows < rowStart_.size()) {
-        bytes_.resize(dataRows == 0 ? 0 : rowStart_[dataRows]);
-        rowStart_.resize(dataRows);
-        lengths_.resize(dataRows);
-        numbers_.resize(dataRows);
+    rows = std::max<std::int64_t>(rows, 1);
+    if (rows < rowCount_) {
+        rows_.Truncate(rows - 1);
         std::erase_if(edits_, [&](const auto &e) { return e.first >= EditKey(0, rows); });
     }
-    while (rowStart_.size() < dataRows) {
-        rowStart_.push_back(bytes_.size());
-        lengths_.push_back({});
-        numbers_.push_back(0);
-    }
+    rowCount_ = rows;
     Changed();
 }
 
-void GridCells::Clear()
+void GridCells::Clear(std::shared_ptr<const LogLines> log)
 {
     SetRowCount(1);
-    std::string().swap(bytes_);
-    std::vector<std::uint64_t>().swap(rowStart_);
-    std::vector<Lengths>().swap(lengths_);
-    std::vector<std::int64_t>().swap(numbers_);
-}
-
-void GridCells::SetRowNumber(std::int64_t row, std::int64_t number)
-{
-    numbers_[static_cast<std::size_t>(row - 1)] = number;
+    rows_.Clear(std::move(log));
+    unreadableTold_ = false;
 }
 
 std::int64_t GridCells::RowNumber(std::int64_t row) const
 {
-    return numbers_[static_cast<std::size_t>(row - 1)];
+    return row <= rows_.Count() ? rows_.LineOf(row - 1) + 1 : 0;
 }
 
 std::string_view GridCells::Cell(int col, std::int64_t row) const
@@ -94,11 +80,7 @@ std::string_view GridCells::Cell(int col, std::int64_t row) const
         return header_[static_cast<std::size_t>(col)];
     if (const auto edit = edits_.find(EditKey(col, row)); edit != edits_.end())
         return edit->second;
-    const auto r = static_cast<std::size_t>(row - 1);
-    std::uint64_t start = rowStart_[r];
-    for (int c = 0; c < col; ++c)
-        start += lengths_[r][static_cast<std::size_t>(c)];
-    return std::string_view(bytes_).substr(start, lengths_[r][static_cast<std::size_t>(col)]);
+    return row <= rows_.Count() ? rows_.Cell(row - 1, col) : std::string_view();
 }
 
 void GridCells::SetCell(int col, std::int64_t row, std::string_view text)
@@ -110,17 +92,13 @@ void GridCells::SetCell(int col, std::int64_t row, std::string_view text)
     Changed();
 }
 
-void GridCells::SetLastRow(const std::array<std::string, kColumns> &cells)
+void GridCells::SetLogRow(std::int64_t row, std::int64_t line, std::string_view LineText,
+                          const GridRows::Cells &cells)
 {
-    const std::size_t r = rowStart_.size() - 1;
-    const std::int64_t row = static_cast<std::int64_t>(r) + 1;
-    bytes_.resize(rowStart_[r]);
-    for (int c = 0; c < kColumns; ++c) {
-        const std::string &cell = cells[static_cast<std::size_t>(c)];
-        bytes_ += cell;
-        lengths_[r][static_cast<std::size_t>(c)] = cell.size();
+    rows_.Add(line, LineText, cells);
+    for (int c = 0; c < kColumns; ++c)
         edits_.erase(EditKey(c, row));
-    }
+    rowCount_ = std::max(rowCount_, row + 1);
     Changed();
 }
 
@@ -137,11 +115,20 @@ int GridCells::columnCount(const QModelIndex &parent) const
 QVariant GridCells::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() ||
-        (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) ||
-        static_cast<std::size_t>(index.row()) >= rowStart_.size())
+        (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
-    // Every paint converts what it shows: only the start of a huge cell.
-    QString text = ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
+    QString text;
+    try {
+        // Every paint converts what it shows: only the start of a huge cell.
+        text = ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
+    } catch (const IoError &e) {
+        // Never the bytes of a changed file as the log's: the row shows empty.
+        if (!unreadableTold_) {
+            unreadableTold_ = true;
+            emit RowsUnreadable(QString::fromUtf8(e.what()));
+        }
+        return {};
+    }
     // A cell is one line high: its line ends show as a mark, and its tip
     // shows them as they are.
     if (role == Qt::DisplayRole)
@@ -161,11 +148,10 @@ bool GridCells::setData(const QModelIndex &index, const QVariant &value, int rol
 QVariant GridCells::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
-        if (role != Qt::DisplayRole || section < 0 ||
-            static_cast<std::size_t>(section) >= numbers_.size() ||
-            numbers_[static_cast<std::size_t>(section)] <= 0)
+        const std::int64_t number = section < 0 ? 0 : RowNumber(section + 1);
+        if (role != Qt::DisplayRole || number <= 0)
             return {};
-        return QString::number(numbers_[static_cast<std::size_t>(section)]);
+        return QString::number(number);
     }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= kColumns)

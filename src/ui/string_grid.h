@@ -4,11 +4,13 @@
 #include <QTableView>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "grid_rows.h"
 #include "line_matcher.h"
 
 namespace ui {
@@ -16,15 +18,15 @@ namespace ui {
 class CellMarks;
 
 // The cells of a ten-column string grid: row 0 is the fixed header row, rows
-// 1 on hold data. Rows are kept in one byte buffer with their cell lengths,
-// so a million rows cost their text, not an object per cell. Cells edited by
-// the user are kept apart. A cell longer than kMaxShownChars is shown cut
-// short, as the text box shows a long line; Cell() and the results keep it
-// whole.
+// 1 on hold data. A data row written by a pass is a line of the log, read
+// from the log again when it is looked at (see GridRows); rows beyond those
+// are empty. Cells edited by the user are kept apart. A cell longer than
+// kMaxShownChars is shown cut short, as the text box shows a long line;
+// Cell() and the results keep it whole.
 class GridCells : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 10;
+    static constexpr int kColumns = kGridColumns;
     static constexpr std::size_t kMaxShownChars = 32 * 1024;
     // What a line end inside a cell shows as.
     static constexpr QChar kLineEndMark = QChar(0x00B6);
@@ -32,20 +34,24 @@ public:
     explicit GridCells(QObject *parent);
 
     // Rows including the header row.
-    std::int64_t RowCount() const { return static_cast<std::int64_t>(rowStart_.size()) + 1; }
+    std::int64_t RowCount() const { return rowCount_; }
     // Keeps the first `rows` rows (header included) and adds empty ones.
     void SetRowCount(std::int64_t rows);
-    // Keeps the header row only and gives the memory of the others back, which
-    // SetRowCount keeps for the next pass.
-    void Clear();
+    // Keeps the header row only and gives the memory of the others back; the
+    // rows written next are lines of `log`.
+    void Clear(std::shared_ptr<const LogLines> log);
+    // The text of a cell, valid until the next call. Throws
+    // IoError(kLogFileChanged) when its row can no longer be read from the log.
     std::string_view Cell(int col, std::int64_t row) const;
     // The number the row header shows for data row `row` (0: none): the
     // row's line in the log.
-    void SetRowNumber(std::int64_t row, std::int64_t number);
     std::int64_t RowNumber(std::int64_t row) const;
     void SetCell(int col, std::int64_t row, std::string_view text);
-    // Writes all ten cells of the last row at once: the fast path of a pass.
-    void SetLastRow(const std::array<std::string, kColumns> &cells);
+    // Writes data row `row`, which must be the first that is not yet a line:
+    // `cells` as log line `line` (trimmed: `LineText`) left them. The fast
+    // path of a pass.
+    void SetLogRow(std::int64_t row, std::int64_t line, std::string_view LineText,
+                   const GridRows::Cells &cells);
 
     // While frozen, changes send no signals; Thaw() resets the views once.
     void Freeze() { frozen_ = true; }
@@ -58,8 +64,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+signals:
+    // A view asked for rows that the log no longer holds as imported; they
+    // show empty. Told once until the next Clear.
+    void RowsUnreadable(const QString &message) const;
+
 private:
-    using Lengths = std::array<std::uint64_t, kColumns>;
     static std::uint64_t EditKey(int col, std::int64_t row)
     {
         return static_cast<std::uint64_t>(row) * kColumns + static_cast<std::uint64_t>(col);
@@ -67,14 +77,13 @@ private:
     void Changed();
 
     std::array<std::string, kColumns> header_;
-    std::string bytes_;
-    std::vector<std::uint64_t> rowStart_;
-    std::vector<Lengths> lengths_;
-    std::vector<std::int64_t> numbers_;
+    GridRows rows_;
+    std::int64_t rowCount_ = 2;
     std::unordered_map<std::uint64_t, std::string> edits_;
     int shownRows_ = 1;
     bool frozen_ = false;
     bool dirty_ = false;
+    mutable bool unreadableTold_ = false;
 };
 
 // The results grid: a fixed header row, per-column widths, a default row

@@ -2,6 +2,7 @@
 #include "log_lines.h"
 #include "log_reader.h"
 #include "pass_harness.h"
+#include "reference.h"
 #include "results_file.h"
 #include "temp_dir.h"
 #include "utf16_input.h"
@@ -35,16 +36,6 @@ std::string Le(std::u16string_view text)
 std::string Be(std::u16string_view text)
 {
     return Utf16Bytes(text, true);
-}
-
-std::vector<std::string> LinesOf(const LogLines &log)
-{
-    std::vector<std::string> lines;
-    const std::unique_ptr<LineSource> source = log.ReadFrom(0);
-    while (const LineBlock *block = source->NextBlock())
-        for (std::int64_t line = block->FirstLine(); line < block->EndLine(); ++line)
-            lines.emplace_back(block->Line(line));
-    return lines;
 }
 
 const std::string kReplacement = "\xEF\xBF\xBD";
@@ -167,7 +158,7 @@ TEST(Encoding, DetectedAndDecodedAsTheLinesRead)
             EXPECT_EQ(log->HadMark(), c.mark);
             EXPECT_EQ(log->HadOddByte(), c.oddByte);
             EXPECT_EQ(log->HadLoneSurrogate(), c.loneSurrogate);
-            EXPECT_EQ(LinesOf(*log), c.lines);
+            EXPECT_EQ(reference::AllLines(*log), c.lines);
             EXPECT_EQ(log->Count(), static_cast<std::int64_t>(c.lines.size()));
         }
     }

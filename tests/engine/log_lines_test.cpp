@@ -1,6 +1,7 @@
 #include "io_error.h"
 #include "log_lines.h"
 #include "log_reader.h"
+#include "reference.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,7 @@ using Lines = std::vector<std::string>;
 
 Lines Entries(const LogLines &log)
 {
-    Lines out;
-    const auto lines = log.ReadFrom(0);
-    while (const LineBlock *block = lines->NextBlock())
-        for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i)
-            out.emplace_back(block->Line(i));
+    Lines out = reference::AllLines(log);
     EXPECT_EQ(static_cast<std::int64_t>(out.size()), log.Count());
     return out;
 }

@@ -41,7 +41,7 @@ public:
             Text.emplace_back(line);
         return static_cast<std::int64_t>(Text.size());
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &record) override
+    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &) override
     {
         Grid.resize(static_cast<std::size_t>(row));
         Grid.back() = record.RecordCols;

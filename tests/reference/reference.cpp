@@ -117,4 +117,14 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
     return out;
 }
 
+std::vector<std::string> AllLines(const LogLines &log)
+{
+    std::vector<std::string> lines;
+    const std::unique_ptr<LineSource> source = log.ReadFrom(0);
+    while (const LineBlock *block = source->NextBlock())
+        for (std::int64_t line = block->FirstLine(); line < block->EndLine(); ++line)
+            lines.emplace_back(block->Line(line));
+    return lines;
+}
+
 } // namespace reference

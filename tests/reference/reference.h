@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filter_options.h"
 #include "line_classifier.h"
+#include "log_lines.h"
 #include "trace_record.h"
 #include "users_tree.h"
 
@@ -39,5 +41,8 @@ LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineVi
 // UTF-16 bytes as UTF-8, unit by unit: a pair of surrogates is one
 // character, a lone surrogate and an odd byte at the end are U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+// Every line of the store, read block by block as a pass reads them.
+std::vector<std::string> AllLines(const LogLines &log);
 
 } // namespace reference

@@ -18,6 +18,7 @@
 #include "filter_pass.h"
 #include "io_error.h"
 #include "log_reader.h"
+#include "reference.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -78,16 +79,6 @@ std::vector<std::string> ReferenceLines(std::string_view data)
     return lines;
 }
 
-std::vector<std::string> Lines(const LogLines &log)
-{
-    std::vector<std::string> lines;
-    const auto source = log.ReadFrom(0);
-    while (const LineBlock *block = source->NextBlock())
-        for (std::int64_t i = block->FirstLine(); i < block->EndLine(); ++i)
-            lines.emplace_back(block->Line(i));
-    return lines;
-}
-
 std::shared_ptr<LogLines> Read(const std::string &path)
 {
     return ReadLogFile(path, nullptr);
@@ -117,7 +108,7 @@ TEST(BadInput, BinaryFilesImportByTheLineRules)
     };
     for (const std::string &bytes : inputs) {
         const auto log = Read(folder.Write("binary", bytes));
-        EXPECT_EQ(Lines(*log), ReferenceLines(bytes));
+        EXPECT_EQ(reference::AllLines(*log), ReferenceLines(bytes));
     }
 }
 
@@ -214,7 +205,7 @@ TEST(BadInput, FileChangingWhileReadGivesWhatWasReadThenCountsAsChanged)
     }};
     log = ReadLogFile(path, nullptr, growing);
     EXPECT_TRUE(log->Grew());
-    EXPECT_EQ(Lines(*log), std::vector<std::string>{"first"});
+    EXPECT_EQ(reference::AllLines(*log), std::vector<std::string>{"first"});
 }
 
 TEST(BadInput, FileReplacedBetweenSizeAndOpenIsReadWhole)
@@ -266,7 +257,10 @@ public:
             ++TextLines;
         return TextLines;
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &) override { Rows = row; }
+    void SetGridRow(std::int64_t row, const TraceRecord &, const LineView &) override
+    {
+        Rows = row;
+    }
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
     FilterOptions CurrentOptions() override { return Options; }

@@ -27,6 +27,7 @@ private slots:
     void importAskedForDuringAnImportWaits();
     void logChangedSinceItsImportChangesNothing_data();
     void logChangedSinceItsImportChangesNothing();
+    void gridShowsNothingOfAChangedLog();
     void escStopsTheOperationAndWhatWaits_data();
     void escStopsTheOperationAndWhatWaits();
 };
@@ -360,6 +361,36 @@ void WindowRobustnessTest::logChangedSinceItsImportChangesNothing()
     QCOMPARE(f.form->Filtered().Count(), 2);
     QVERIFY(!QFile::exists(target));
     QCOMPARE(f.Panel(0), QString("2 lines in log"));
+}
+
+// The grid reads its rows from the log when it shows them: once the file is
+// another, rows not yet read show empty, and the user is told once.
+void WindowRobustnessTest::gridShowsNothingOfAChangedLog()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.SetChecked("ScreenStopChk", false);
+    QByteArray log;
+    constexpr int kRows = 3000;
+    for (int i = 0; i < kRows; ++i)
+        log += "SQL\tuser" + QByteArray::number(i) + "\t\t" + QByteArray::number(i) + "\r\n";
+    const QString name = f.WriteLog("trace.tab", log);
+    f.Import(name);
+    QAbstractItemModel *cells = f.Grid()->model();
+    const auto cell = [&](int row) { return cells->data(cells->index(row, 1)).toString(); };
+    QCOMPARE(cells->rowCount(), kRows);
+    f.Grid()->scrollToBottom();
+    QTRY_COMPARE(cell(kRows - 1), QString("user%1").arg(kRows - 1));
+    QCOMPARE(cell(kRows / 2), QString("user%1").arg(kRows / 2));
+
+    f.WriteLog("trace.tab", log.replace("user", "USER"));
+    f.Grid()->scrollToTop();
+    QTRY_COMPARE(f.dialogs.Errors,
+                 QStringList{"The log file has changed since it was imported. Import it again."});
+    QCOMPARE(cell(0), QString());
+    QCOMPARE(cell(kRows / 4), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs.Errors.size(), 1);
 }
 
 void WindowRobustnessTest::escStopsTheOperationAndWhatWaits_data()

@@ -147,14 +147,24 @@ void LayerTest::gridCellsHeaderRowAndWidths()
     QCOMPARE(cells.RowCount(), 2);
     cells.SetCell(0, 0, "Type");
     QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QString("Type"));
+    // A short line: the columns it lacks are carried from earlier lines.
+    const auto log = LogLines::FromText("first\r\na\tbb\r\n");
+    cells.Clear(log);
+    cells.SetRowCount(2);
+    cells.SetCell(1, 1, "edited before the row was written");
+    cells.SetLogRow(1, 1, "a\tbb", {"a", "bb", "", "dddd"});
+    QCOMPARE(cells.Cell(1, 1), std::string_view("bb"));
+    QCOMPARE(cells.Cell(3, 1), std::string_view("dddd"));
+    QCOMPARE(cells.RowNumber(1), 2);
+    QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toString(), QString("2"));
     cells.SetRowCount(3);
-    std::array<std::string, 10> row{"a", "bb", "", "dddd"};
-    cells.SetLastRow(row);
-    QCOMPARE(cells.Cell(1, 2), std::string_view("bb"));
-    QCOMPARE(cells.Cell(3, 2), std::string_view("dddd"));
-    QCOMPARE(cells.Cell(1, 1), std::string_view());
+    QCOMPARE(cells.Cell(1, 2), std::string_view());
+    QCOMPARE(cells.RowNumber(2), 0);
     cells.SetRowCount(2);
     QCOMPARE(cells.RowCount(), 2);
+    QCOMPARE(cells.Cell(1, 1), std::string_view("bb"));
+    cells.SetRowCount(1);
+    cells.SetRowCount(2);
     QCOMPARE(cells.Cell(1, 1), std::string_view());
 
     grid.SetColWidth(4, 194);
@@ -169,7 +179,10 @@ void LayerTest::gridShowsTheStartOfALongCell()
     auto &cells = grid.Cells();
     constexpr std::size_t kShown = ui::GridCells::kMaxShownChars;
     const std::string longCell = std::string(kShown, 'a') + "beyond";
-    cells.SetLastRow({"short", longCell, "after"});
+    const std::string line = "short\t" + longCell + "\tx\tx\tx\tafter";
+    cells.Clear(LogLines::FromText(line + "\r\n" + line));
+    cells.SetLogRow(1, 0, line, {"short", longCell, "x", "x", "", "after"});
+    cells.SetLogRow(2, 1, line, {"short", longCell, "x", "x", "", "after"});
     cells.SetRowCount(3);
     cells.SetCell(3, 2, longCell);
 
@@ -180,12 +193,12 @@ void LayerTest::gridShowsTheStartOfALongCell()
         QCOMPARE(shown(0, 1, role), QString(qsizetype(kShown), 'a'));
         QCOMPARE(shown(1, 3, role), QString(qsizetype(kShown), 'a')); // an edited cell
         QCOMPARE(shown(0, 0, role), QString("short"));
-        QCOMPARE(shown(0, 2, role), QString("after"));
+        QCOMPARE(shown(0, 5, role), QString("after"));
     }
     // The cells themselves stay whole.
     QCOMPARE(cells.Cell(1, 1), std::string_view(longCell));
     QCOMPARE(cells.Cell(3, 2), std::string_view(longCell));
-    QCOMPARE(cells.Cell(2, 1), std::string_view("after"));
+    QCOMPARE(cells.Cell(5, 1), std::string_view("after"));
 }
 
 void LayerTest::spinButtonsRepeatAndTakeNoFocus()

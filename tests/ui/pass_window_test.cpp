@@ -52,7 +52,7 @@ QString Range(int from, int to)
 }
 
 // The grid's data rows, each as its ten cells joined by "|".
-QStringList GridRows(const FormFixture &f)
+QStringList GridRowTexts(const FormFixture &f)
 {
     QStringList rows;
     const ui::GridCells &cells = f.Grid()->Cells();
@@ -311,7 +311,7 @@ void PassWindowTest::gridForm()
     QCOMPARE(QStringList({f.Panel(1), f.Panel(2), f.Panel(3)}), panels);
     // Every row written is in the results, tabs and all, in grid order.
     const QStringList lines = f.FilteredLines();
-    const QStringList grid = GridRows(f);
+    const QStringList grid = GridRowTexts(f);
     for (int i = 0; i < filtered; ++i) {
         const QStringList fields = lines[i].split('\t');
         QCOMPARE(grid[i].section('|', 4, 4), fields[7]);
@@ -398,7 +398,7 @@ void PassWindowTest::treeSelectionFiltersTheGridForm()
     SelectInTree(f, connection < 0 ? item : item->child(connection));
     f.Click("FilterBtn");
     QStringList shown;
-    for (const QString &row : GridRows(f))
+    for (const QString &row : GridRowTexts(f))
         shown << row.section('|', 4, 4);
     QCOMPARE(shown, commands);
     QCOMPARE(f.FilteredLines().size(), commands.size());
