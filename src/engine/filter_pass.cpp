@@ -326,22 +326,20 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
             selected = selected && text::ContainsInUpper(Columns()[kDateTimeCol], date);
         return selected;
     }
-    if (!c.IsComment)
+    if (!c.IsComment || (!userFilterInForce_ && date.empty()))
         return selected;
+    headerPassed_ =
+        CommentHeaderPasses(line_.LineText, userFilterInForce_ ? &selection_ : nullptr, date);
+    return selected && headerPassed_;
+}
 
-    bool headerMatch = true;
-    if (userFilterInForce_) {
-        headerMatch = selection_.MatchesCommentText(line_.LineText);
-        selected = selected && headerMatch;
-        headerPassed_ = headerMatch;
-    }
-    if (!date.empty()) {
-        // The date stands in the 22 characters after "-- ".
-        headerMatch = headerMatch && text::ContainsInUpper(text::Copy(line_.LineText, 4, 22), date);
-        selected = selected && headerMatch;
-        headerPassed_ = headerMatch;
-    }
-    return selected;
+bool CommentHeaderPasses(std::string_view lineText, const UsersSelection *selection,
+                         std::string_view date)
+{
+    if (selection && !selection->MatchesCommentText(lineText))
+        return false;
+    // The date stands in the 22 characters after "-- ".
+    return date.empty() || text::ContainsInUpper(text::Copy(lineText, 4, 22), date);
 }
 
 FilterPass::Step FilterPass::WriteTextLine(std::string_view line)

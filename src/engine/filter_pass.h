@@ -50,6 +50,12 @@ struct PassContext {
     FilteredLines &Filtered;
 };
 
+// Whether a comment line passes the user filter (`selection`, null when it is
+// off) and the date filter, which in the text form test the comment line that
+// heads a statement.
+bool CommentHeaderPasses(std::string_view lineText, const UsersSelection *selection,
+                         std::string_view date);
+
 // One filter pass over the log: each line is trimmed, split (tab-delimited
 // form), classified, offered to the Users tree, filtered by the include,
 // exclude, date and user filters, and written after the first StartLine

@@ -328,21 +328,11 @@ bool StatementPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
             selected = selected && text::ContainsInUpper(columns[kDateTimeCol], date);
         return selected;
     }
-    if (!c.IsComment)
+    if (!c.IsComment || (!filters_.UserFilterInForce && date.empty()))
         return selected;
-    bool headerMatch = true;
-    if (filters_.UserFilterInForce) {
-        headerMatch = filters_.Selection.MatchesCommentText(line_.LineText);
-        selected = selected && headerMatch;
-        headerPassed_ = headerMatch;
-    }
-    if (!date.empty()) {
-        // The date stands in the 22 characters after "-- ".
-        headerMatch = headerMatch && text::ContainsInUpper(text::Copy(line_.LineText, 4, 22), date);
-        selected = selected && headerMatch;
-        headerPassed_ = headerMatch;
-    }
-    return selected;
+    headerPassed_ = CommentHeaderPasses(
+        line_.LineText, filters_.UserFilterInForce ? &filters_.Selection : nullptr, date);
+    return selected && headerPassed_;
 }
 
 void StatementPass::AddUsersOf(const LineClass &c)

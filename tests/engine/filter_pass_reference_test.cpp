@@ -3,6 +3,7 @@
 // engine: its text helpers, splitting, classification and tree are its own.
 #include "options_helpers.h"
 #include "pass_harness.h"
+#include "plain_text.h"
 #include "random_picks.h"
 
 #include <gtest/gtest.h>
@@ -12,28 +13,9 @@
 
 namespace {
 
-std::string RTrim(const std::string &s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
-
-std::string RUpper(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool Has(const std::string &hay, const std::string &needle)
-{
-    return !needle.empty() && hay.find(needle) != std::string::npos;
-}
+using reference::plain::Has;
+using reference::plain::Trimmed;
+using reference::plain::Upper;
 
 void RSplit(const std::string &lineText, Row &cols, Row &upper)
 {
@@ -51,7 +33,7 @@ void RSplit(const std::string &lineText, Row &cols, Row &upper)
         }
         if (field < 15 && column[field] >= 0) {
             cols[static_cast<std::size_t>(column[field])] = value;
-            upper[static_cast<std::size_t>(column[field])] = RUpper(value);
+            upper[static_cast<std::size_t>(column[field])] = Upper(value);
         }
     }
 }
@@ -115,13 +97,13 @@ PassResult Reference(const PassSetup &s)
     PassResult r;
     Row cols = s.Record, upper;
     for (std::size_t c = 0; c < cols.size(); ++c)
-        upper[c] = RUpper(cols[c]);
+        upper[c] = Upper(cols[c]);
 
     const bool userFilter = !s.BuildUsers && s.Selection.has_value();
     std::string selUser, selSpid;
     if (userFilter) {
-        selUser = RUpper(s.Selection->HasParent ? s.Selection->ParentText : s.Selection->Text);
-        selSpid = s.Selection->HasParent ? RUpper(s.Selection->Text) : "";
+        selUser = Upper(s.Selection->HasParent ? s.Selection->ParentText : s.Selection->Text);
+        selSpid = s.Selection->HasParent ? Upper(s.Selection->Text) : "";
     }
 
     std::optional<std::string> pending, previous;
@@ -142,8 +124,8 @@ PassResult Reference(const PassSetup &s)
     };
 
     for (std::size_t i = 0; i < s.Lines.size() && !stopped; ++i) {
-        const std::string lt = RTrim(s.Lines[i]);
-        const std::string ut = RUpper(lt);
+        const std::string lt = Trimmed(s.Lines[i]);
+        const std::string ut = Upper(lt);
         if (s.Grid)
             RSplit(lt, cols, upper);
 
@@ -270,8 +252,8 @@ PassResult Reference(const PassSetup &s)
     if (stopped && s.BuildUsers) {
         const Row kept = cols;
         for (std::size_t i = stopLine + 1; i < s.Lines.size(); ++i) {
-            const std::string lt = RTrim(s.Lines[i]);
-            const std::string ut = RUpper(lt);
+            const std::string lt = Trimmed(s.Lines[i]);
+            const std::string ut = Upper(lt);
             if (s.Grid) {
                 RSplit(lt, cols, upper);
                 if (!upper[1].empty())

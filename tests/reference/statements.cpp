@@ -2,32 +2,15 @@
 
 #include <algorithm>
 
+#include "plain_text.h"
+
 namespace reference {
 
 namespace {
 
-std::string Trimmed(const std::string &s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
-
-std::string Upper(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-bool Has(const std::string &hay, const std::string &needle)
-{
-    return !needle.empty() && hay.find(needle) != std::string::npos;
-}
+using plain::Has;
+using plain::Trimmed;
+using plain::Upper;
 
 bool Begins(const std::string &s, const std::string &prefix)
 {
