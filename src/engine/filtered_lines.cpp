@@ -27,6 +27,7 @@ void FilteredLines::Clear(std::shared_ptr<const LogLines> log)
     stretches_.clear();
     stretches_.shrink_to_fit();
     count_ = 0;
+    lastLine_ = -1;
 }
 
 void FilteredLines::Add(std::int64_t line)
@@ -38,12 +39,16 @@ void FilteredLines::Add(std::int64_t line)
     }
     Stretch &stretch = stretches_[index];
     const auto offset = static_cast<std::uint32_t>(line & (kStretch - 1));
-    ++stretch.Count;
-    ++count_;
+    lastLine_ = line;
     if (stretch.Bits) {
+        KnowGroupsTo(stretch, offset / 64);
         stretch.Bits[offset / 64] |= std::uint64_t{1} << (offset % 64);
+        ++stretch.Count;
+        ++count_;
         return;
     }
+    ++stretch.Count;
+    ++count_;
     if (!stretch.Runs.empty()) {
         std::uint32_t &last = stretch.Runs.back();
         if (RunFirst(last) + RunLength(last) == offset) {
@@ -62,11 +67,32 @@ void FilteredLines::ToBits(Stretch &stretch)
     for (const std::uint32_t run : stretch.Runs)
         for (std::uint32_t k = RunFirst(run); k < RunFirst(run) + RunLength(run); ++k)
             stretch.Bits[k / 64] |= std::uint64_t{1} << (k % 64);
+    const std::uint32_t lastRun = stretch.Runs.back();
     stretch.Runs = {};
+    stretch.GroupBefore = std::make_unique<std::uint32_t[]>(kGroups);
+    stretch.GroupsKnown = 0;
+    // Up to the group of the last line: those after it fill in as lines come.
+    const std::size_t lastWord = (RunFirst(lastRun) + RunLength(lastRun) - 1) / 64;
+    std::uint32_t before = 0;
+    for (std::size_t word = 0; word <= lastWord; ++word) {
+        if (word % kGroupWords == 0)
+            stretch.GroupBefore[stretch.GroupsKnown++] = before;
+        before += static_cast<std::uint32_t>(std::popcount(stretch.Bits[word]));
+    }
+}
+
+// Makes the counts before the groups up to the one of `word` known, before a
+// bit is set there.
+void FilteredLines::KnowGroupsTo(Stretch &stretch, std::size_t word)
+{
+    while (stretch.GroupsKnown <= word / kGroupWords)
+        stretch.GroupBefore[stretch.GroupsKnown++] = stretch.Count;
 }
 
 std::int64_t FilteredLines::LineOf(std::int64_t index) const
 {
+    if (index == count_ - 1)
+        return lastLine_;
     const auto found =
         std::upper_bound(stretches_.begin(), stretches_.end(), index,
                          [](std::int64_t i, const Stretch &stretch) { return i < stretch.Before; });
@@ -74,7 +100,11 @@ std::int64_t FilteredLines::LineOf(std::int64_t index) const
     const std::int64_t base = (std::prev(found) - stretches_.begin()) * kStretch;
     std::int64_t left = index - stretch.Before;
     if (stretch.Bits) {
-        for (std::size_t word = 0;; ++word) {
+        const std::uint32_t *const groups = stretch.GroupBefore.get();
+        const std::uint32_t *const group = std::prev(std::upper_bound(
+            groups, groups + stretch.GroupsKnown, static_cast<std::uint32_t>(left)));
+        left -= *group;
+        for (std::size_t word = static_cast<std::size_t>(group - groups) * kGroupWords;; ++word) {
             std::uint64_t bits = stretch.Bits[word];
             const int ones = std::popcount(bits);
             if (left >= ones) {
@@ -136,7 +166,7 @@ std::size_t FilteredLines::MemoryBytes() const
 {
     std::size_t bytes = stretches_.capacity() * sizeof(Stretch);
     for (const Stretch &stretch : stretches_)
-        bytes += stretch.Bits ? kWords * sizeof(std::uint64_t)
+        bytes += stretch.Bits ? kWords * sizeof(std::uint64_t) + kGroups * sizeof(std::uint32_t)
                               : stretch.Runs.capacity() * sizeof(std::uint32_t);
     return bytes;
 }

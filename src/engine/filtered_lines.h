@@ -45,16 +45,29 @@ private:
     // Past this many runs a bit per line is smaller.
     static constexpr std::size_t kMaxRuns = kWords * sizeof(std::uint64_t) / sizeof(std::uint32_t);
 
+    // With bits, LineOf counts ones from the group of kGroupWords words that
+    // holds the entry: without the groups' counts the window's lookup of each
+    // line it shows would count through the whole stretch.
+    static constexpr std::size_t kGroupWords = 8;
+    static constexpr std::size_t kGroups = kWords / kGroupWords;
+
     struct Stretch {
         std::int64_t Before = 0; // entries in the stretches before
         std::uint32_t Count = 0;
         // Runs as first offset << 16 | length - 1, until there are too many.
         std::vector<std::uint32_t> Runs;
         std::unique_ptr<std::uint64_t[]> Bits;
+        // Entries before each group of words, for the first GroupsKnown
+        // groups (lines are added in order, so later groups are empty yet).
+        std::unique_ptr<std::uint32_t[]> GroupBefore;
+        std::size_t GroupsKnown = 0;
     };
     static void ToBits(Stretch &stretch);
+    static void KnowGroupsTo(Stretch &stretch, std::size_t word);
 
     std::shared_ptr<const LogLines> log_;
     std::vector<Stretch> stretches_;
     std::int64_t count_ = 0;
+    // The line added last: the window asks for it with each line it shows.
+    std::int64_t lastLine_ = -1;
 };

@@ -20,8 +20,9 @@ struct Pattern {
 TEST(FilteredLines, EveryPatternReadsBackExactlyAndStaysSmall)
 {
     constexpr std::int64_t kLines = 300000;
-    // A bit per line of every stretch begun, and a little besides.
-    constexpr std::size_t kBitPerLine = (kLines / 65536 + 1) * 65536 / 8 + 1024;
+    // A bit per line of every stretch begun, its groups' counts (a word per
+    // 512 lines), and a little besides.
+    constexpr std::size_t kBitPerLine = (kLines / 65536 + 1) * (65536 / 8 + 65536 / 128) + 1024;
     std::mt19937 random(5);
     std::vector<bool> sparse(kLines);
     for (auto &&keep : sparse)
@@ -32,6 +33,14 @@ TEST(FilteredLines, EveryPatternReadsBackExactlyAndStaysSmall)
         {"every other", [](std::int64_t line) { return line % 2 == 1; }, kBitPerLine},
         {"runs of three", [](std::int64_t line) { return line % 7 < 3; }, kBitPerLine},
         {"sparse", [&](std::int64_t line) { return sparse[static_cast<std::size_t>(line)]; }, 4096},
+        // Bits begin part-way through a stretch, and leave whole groups of
+        // words empty.
+        {"sparse, then every other",
+         [](std::int64_t line) { return line % 65536 < 30000 ? line % 50 == 0 : line % 2 == 0; },
+         kBitPerLine},
+        {"every other, with gaps",
+         [](std::int64_t line) { return line % 2 == 0 && line % 65536 / 1500 % 2 == 0; },
+         kBitPerLine},
         {"around stretch ends",
          [](std::int64_t line) {
              const std::int64_t at = line % 65536;
@@ -53,7 +62,7 @@ TEST(FilteredLines, EveryPatternReadsBackExactlyAndStaysSmall)
         std::vector<std::int64_t> walked;
         filtered.ForEachLine([&](std::int64_t line) { walked.push_back(line); });
         EXPECT_EQ(walked, expected) << p.name;
-        for (std::size_t i = 0; i < expected.size(); i += 1 + i % 97)
+        for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(filtered.LineOf(static_cast<std::int64_t>(i)), expected[i])
                 << p.name << ", entry " << i;
         if (!expected.empty()) {
