@@ -4,13 +4,20 @@
 
 #include "result_formats.h"
 
-CommandOutput::CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
-                             FilteredLines &filtered, OutputWriter &out)
+namespace {
+
+// Entries kept before the list is emptied: few enough to cost nothing.
+constexpr std::int64_t kEntriesKept = 1 << 16;
+
+} // namespace
+
+CommandOutput::CommandOutput(const FilterArguments &command, FilteredLines &filtered,
+                             OutputWriter &out)
     : format_(command.Format),
       lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),
       // The tree lists every user of the log, as the window's does.
       limit_(command.Format == OutputFormat::Users ? std::nullopt : command.Limit),
-      log_(std::move(log)), filtered_(filtered), out_(out)
+      filtered_(filtered), out_(out)
 {
 }
 
@@ -37,26 +44,34 @@ void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record)
     TakeEntry(&record);
 }
 
-// The pass adds an entry to FilteredLines just before it writes the line to
-// the box or the row to the grid.
+void CommandOutput::EnterLine(std::int64_t line, std::string_view text)
+{
+    entered_ = true;
+    line_ = line;
+    text_ = text;
+    if (filtered_.Count() >= kEntriesKept)
+        filtered_.Clear(nullptr);
+}
+
+// The pass enters a line just before it writes it to the box or the grid.
 void CommandOutput::TakeEntry(const TraceRecord *record)
 {
-    if (filtered_.Count() == 0)
+    if (!entered_)
         return;
-    WriteEntry(filtered_[0], filtered_.LineOf(0), record);
-    filtered_.Clear(log_);
+    entered_ = false;
+    WriteEntry(record);
     ++written_;
     out_.FlushIfFull();
     if (limit_ && written_ == *limit_)
         throw LimitReached();
 }
 
-void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const TraceRecord *record)
+void CommandOutput::WriteEntry(const TraceRecord *record)
 {
     std::string &buffer = out_.Buffer();
     switch (format_) {
     case OutputFormat::Lines:
-        buffer += text;
+        buffer += text_;
         break;
     case OutputFormat::Grid:
         for (int c = 0; c < kGridColumns; ++c) {
@@ -67,12 +82,12 @@ void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const T
         break;
     case OutputFormat::Json: {
         char number[24];
-        const auto end = std::to_chars(number, number + sizeof number, line + 1).ptr;
+        const auto end = std::to_chars(number, number + sizeof number, line_ + 1).ptr;
         buffer += "{\"line\":";
         buffer.append(number, end);
         if (!record) {
             buffer += ",\"text\":";
-            formats::AppendJsonString(text, buffer);
+            formats::AppendJsonString(text_, buffer);
         } else {
             for (int c = 0; c < kGridColumns; ++c) {
                 buffer += ',';

@@ -17,18 +17,18 @@ public:
 };
 
 // The pass's output for the command. What it writes are the entries of
-// FilteredLines, each as the pass adds it, so that the lines are those the
-// window saves; it takes each entry out again, so the list never grows.
-// A comment line that the window shows at the end of its text box is no
-// entry and is not written.
+// FilteredLines, each as the pass enters it, so that the lines are those the
+// window saves; nothing reads the list back, so it is emptied now and then
+// and never grows with the log. A comment line that the window shows at the
+// end of its text box is no entry and is not written.
 class CommandOutput : public PassOutput {
 public:
-    CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
-                  FilteredLines &filtered, OutputWriter &out);
+    CommandOutput(const FilterArguments &command, FilteredLines &filtered, OutputWriter &out);
 
     // The header line of the grid's columns.
     void WriteGridHeader();
 
+    void EnterLine(std::int64_t line, std::string_view text) override;
     std::int64_t AddTextLine(std::string_view line) override;
     void SetGridRow(std::int64_t row, const TraceRecord &record) override;
     void ShowFoundCount(std::int64_t) override {}
@@ -39,14 +39,17 @@ public:
 
 private:
     void TakeEntry(const TraceRecord *record);
-    void WriteEntry(std::string_view text, std::int64_t line, const TraceRecord *record);
+    void WriteEntry(const TraceRecord *record);
     void EndLine();
 
     OutputFormat format_;
     std::string_view lineEnd_;
     std::optional<std::int64_t> limit_;
-    std::shared_ptr<const LogLines> log_;
     FilteredLines &filtered_;
+    // The entry entered last, until it is written.
+    bool entered_ = false;
+    std::int64_t line_ = 0;
+    std::string_view text_;
     OutputWriter &out_;
     std::int64_t written_ = 0;
     std::int64_t boxLines_ = 0;

@@ -1,6 +1,7 @@
 #include "filter_command.h"
 
 #include <charconv>
+#include <memory>
 #include <new>
 
 #include "command_output.h"
@@ -100,10 +101,10 @@ void WriteUsers(const UsersTree &users, OutputWriter &out)
 
 // Runs the pass over the log and writes its results; returns whether any
 // were found.
-bool Filter(const FilterArguments &command, std::shared_ptr<const LogLines> log,
-            const std::string &logName, OutputWriter &out)
+bool Filter(const FilterArguments &command, CommandInput &input, const std::string &logName,
+            OutputWriter &out)
 {
-    const bool grid = IsTabDelimited(log->FirstLineHead());
+    const bool grid = IsTabDelimited(input.FirstLineHead());
     if (command.Format == OutputFormat::Grid && !grid)
         throw IoError(logName + ": a text trace log has no grid; --grid needs a tab-delimited log");
 
@@ -119,8 +120,9 @@ bool Filter(const FilterArguments &command, std::shared_ptr<const LogLines> log,
     UsersTree users;
     FilteredLines filtered;
     const TreeSelection *selection = command.Selection ? &*command.Selection : nullptr;
-    CommandOutput output(command, log, filtered, out);
-    FilterPass pass({log, grid, buildUsers, record, users, selection, filtered}, source, output);
+    CommandOutput output(command, filtered, out);
+    FilterPass pass({nullptr, grid, buildUsers, record, users, selection, filtered, &input}, source,
+                    output);
 
     if (command.Format == OutputFormat::Grid)
         output.WriteGridHeader();
@@ -167,15 +169,15 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
     }
 
     const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;
-    std::shared_ptr<const LogLines> log;
+    std::unique_ptr<CommandInput> input;
     try {
-        log = ReadCommandInput(command.LogName, in);
+        input = std::make_unique<CommandInput>(command.LogName, in, [&out] { out.Flush(); });
     } catch (const IoError &e) {
         Report(err, logName + ": " + e.what());
         return kCommandFailed;
     }
     try {
-        const bool found = Filter(command, std::move(log), logName, out);
+        const bool found = Filter(command, *input, logName, out);
         out.Flush();
         return found ? kLinesFound : kNoLinesFound;
     } catch (const IoError &e) {

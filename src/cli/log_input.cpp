@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 const char *const kStandardInputName = "(standard input)";
 
 namespace {
+
+constexpr std::size_t kHeadBytes = 20;
 
 // Opening a device may change it (a tape rewinds), so only a file or a pipe
 // is opened by name; the open descriptor is checked again, as the name may
@@ -23,12 +27,8 @@ void CheckKind(const struct stat &st)
         throw IoError("not a file or a pipe");
 }
 
-} // namespace
-
-std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in)
+int OpenNamed(const std::string &name)
 {
-    if (name == "-")
-        return ReadLogStream(in, {});
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
         throw IoError(SystemErrorText(errno));
@@ -36,15 +36,86 @@ std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         throw IoError(SystemErrorText(errno));
-    try {
-        if (::fstat(fd, &st) != 0)
-            throw IoError(SystemErrorText(errno));
-        CheckKind(st);
-        auto log = ReadLogStream(fd, {});
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        return log;
+        throw IoError(SystemErrorText(error));
+    }
+    try {
+        CheckKind(st);
     } catch (...) {
         ::close(fd);
         throw;
     }
+    return fd;
+}
+
+} // namespace
+
+// A failed read comes up through the pass: it is told with the log's name.
+class CommandInput::NamedInput : public ByteInput {
+public:
+    NamedInput(int fd, std::string name, std::function<void()> beforeWait)
+        : fd_(fd), input_(DescriptorInput(fd)), name_(std::move(name)),
+          beforeWait_(std::move(beforeWait))
+    {
+    }
+    std::size_t Read(char *buffer, std::size_t count) override
+    {
+        pollfd ready{fd_, POLLIN, 0};
+        if (beforeWait_ && ::poll(&ready, 1, 0) == 0)
+            beforeWait_();
+        try {
+            return input_->Read(buffer, count);
+        } catch (const IoError &e) {
+            throw IoError(name_ + ": " + e.what());
+        }
+    }
+
+private:
+    int fd_;
+    std::unique_ptr<ByteInput> input_;
+    std::string name_;
+    std::function<void()> beforeWait_;
+};
+
+CommandInput::CommandInput(const std::string &name, int in, std::function<void()> beforeWait)
+{
+    const bool standardInput = name == "-";
+    if (!standardInput)
+        ownFd_ = OpenNamed(name);
+    input_ = std::make_unique<NamedInput>(standardInput ? in : ownFd_,
+                                          standardInput ? kStandardInputName : name,
+                                          std::move(beforeWait));
+    blocks_ = std::make_unique<BlockReader>(*input_, std::numeric_limits<std::uint64_t>::max());
+}
+
+CommandInput::~CommandInput()
+{
+    blocks_.reset();
+    input_.reset();
+    if (ownFd_ >= 0)
+        ::close(ownFd_);
+}
+
+std::string CommandInput::FirstLineHead()
+{
+    if (!started_) {
+        started_ = firstPending_ = true;
+        if (const LineBlock *first = blocks_->NextBlock()) {
+            first_ = first;
+            head_ = first->Line(first->FirstLine()).substr(0, kHeadBytes);
+        }
+    }
+    return head_;
+}
+
+const LineBlock *CommandInput::NextBlock()
+{
+    if (firstPending_) {
+        firstPending_ = false;
+        return first_;
+    }
+    started_ = true;
+    return blocks_->NextBlock();
 }

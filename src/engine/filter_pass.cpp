@@ -7,8 +7,6 @@
 
 namespace {
 
-// How often, in lines, the pass offers the window a pause.
-constexpr std::int64_t kPauseEvery = 4096;
 constexpr std::int64_t kFoundStep = 100;
 
 } // namespace
@@ -32,7 +30,12 @@ void FilterPass::Run()
 
     line_.Line = -1;
     ResetRecordState();
-    lines_ = ctx_.Log->ReadFrom(0);
+    if (ctx_.Stream) {
+        lines_ = ctx_.Stream;
+    } else {
+        ownLines_ = ctx_.Log->ReadFrom(0);
+        lines_ = ownLines_.get();
+    }
     block_ = nullptr;
     bool stopped = false;
     try {
@@ -53,20 +56,27 @@ void FilterPass::Run()
     if (stopped && ctx_.BuildUsers)
         CollectRemainingUsers();
     block_ = nullptr;
-    lines_.reset();
+    lines_ = nullptr;
+    ownLines_.reset();
 }
 
 // Moves line_ to the next line of the log, reading the next block when this
 // one is used up; false after the last line.
 bool FilterPass::NextLine()
 {
-    while (!block_ || next_ == block_->EndLine()) {
-        if (block_)
-            LeaveBlock();
-        block_ = lines_->NextBlock();
-        if (!block_)
-            return false;
-        next_ = block_->FirstLine();
+    for (;;) {
+        while (!block_ || next_ == block_->EndLine()) {
+            if (block_)
+                LeaveBlock();
+            block_ = lines_->NextBlock();
+            if (!block_)
+                return false;
+            next_ = nextPrepared_ = block_->FirstLine();
+        }
+        if (skipping_)
+            next_ = NextLineWorthALook();
+        if (next_ < block_->EndLine())
+            break;
     }
     Prepare(next_++);
     return true;
@@ -101,6 +111,8 @@ void FilterPass::ReadOptions()
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
     fullLayouts_ =
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
+    skipping_ = CanSkipLines();
+    skip_.Set(skipping_ ? include_.Text() : std::string_view());
 }
 
 void FilterPass::Pause()
@@ -124,6 +136,9 @@ void FilterPass::Prepare(std::int64_t line)
     line_.LineText = text::Trim(block_->Line(line));
     line_.UpperText = {};
     upperReady_ = false;
+    if (ctx_.GridMode && line > nextPrepared_)
+        CatchUpHead(line);
+    nextPrepared_ = line + 1;
     if (ctx_.GridMode) {
         // The whole line when the filters will read the record anyway.
         layoutFull_ = fullLayouts_;
@@ -332,6 +347,7 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
         ctx_.Filtered.Add(header.Line);
+        Out().EnterLine(header.Line, header.Text);
         if (WriteTextLine(header.Text) == Step::Stop)
             return Step::Stop;
         ++foundCount_;
@@ -341,6 +357,7 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
         return Step::Next;
 
     ctx_.Filtered.Add(line_.Line);
+    Out().EnterLine(line_.Line, line_.LineText);
     if (ctx_.GridMode) {
         Out().SetGridRow(shownCount_ + 1, ctx_.Record);
         // The grid is full once it holds 500 data rows besides its header.

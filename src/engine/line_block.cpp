@@ -43,13 +43,17 @@ bool BlockReader::NextCut()
     }
     std::size_t want = readSize_;
     for (;;) {
-        while (!atEnd_ && size_ < want)
-            ReadMore(want);
+        // A read that comes back short (a pipe holding no more for now) hands
+        // out the lines that have come rather than wait for a full block.
+        bool arrived = false;
+        while (!atEnd_ && size_ < want && !arrived)
+            arrived = !ReadMore(want);
         cut_ = atEnd_ ? size_ : CutPoint();
         if (cut_ > 0 || atEnd_)
             break;
         // No line ends in the buffer: a line longer than a read.
-        want = size_ * 2;
+        if (size_ >= want)
+            want = size_ * 2;
     }
     if (cut_ == 0)
         return false;
@@ -80,11 +84,11 @@ bool BlockReader::NextCut()
     return true;
 }
 
-void BlockReader::ReadMore(std::size_t want)
+bool BlockReader::ReadMore(std::size_t want)
 {
     if (left_ == 0) {
         atEnd_ = true;
-        return;
+        return true;
     }
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(want - size_, left_));
     Reserve(size_ + room);
@@ -92,14 +96,16 @@ void BlockReader::ReadMore(std::size_t want)
     std::size_t got = input_.Read(fresh, room);
     if (got == 0) {
         atEnd_ = true;
-        return;
+        return true;
     }
+    const bool full = got == room;
     left_ -= got;
     if (const void *z = std::memchr(fresh, kCtrlZ, got)) {
         got = static_cast<std::size_t>(static_cast<const char *>(z) - fresh);
         atEnd_ = ctrlZ_ = true;
     }
     size_ += got;
+    return full;
 }
 
 void BlockReader::Reserve(std::size_t bytes)

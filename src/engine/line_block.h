@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,14 @@ public:
     {
         return StartOf(static_cast<std::size_t>(line - base_));
     }
+    // The block's bytes, line ends included: a search can run over many
+    // lines at once.
+    std::string_view Bytes() const { return {bytes_, size_}; }
+    // The line whose bytes, line end included, hold `offset`.
+    std::int64_t LineAt(std::size_t offset) const
+    {
+        return base_ + (std::lower_bound(ends_, ends_ + count_, offset) - ends_);
+    }
 
 private:
     friend class BlockReader;
@@ -73,7 +82,9 @@ public:
 
 // Cuts bytes into blocks of whole lines, in large reads. Only the last
 // partial line of a read is carried into the next block, so memory is one
-// block plus the longest line. The data ends at the first Ctrl+Z, at the end
+// block plus the longest line. A read that brings less than it asked for
+// ends the block, so lines that trickle in through a pipe are handed out as
+// they come. The data ends at the first Ctrl+Z, at the end
 // of the input, or after `limit` bytes.
 class BlockReader : public LineSource {
 public:
@@ -98,7 +109,8 @@ public:
 
 private:
     bool NextCut();
-    void ReadMore(std::size_t want);
+    // False when the read brought fewer bytes than it asked for.
+    bool ReadMore(std::size_t want);
     void Reserve(std::size_t bytes);
     std::size_t CutPoint() const;
     void IndexLineEnds(std::size_t to);

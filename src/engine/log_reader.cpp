@@ -223,6 +223,11 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
     return lines;
 }
 
+std::unique_ptr<ByteInput> DescriptorInput(int fd)
+{
+    return std::make_unique<FileInput>(fd, FileCalls{SystemRead});
+}
+
 std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress)
 {
     FileInput input(fd, FileCalls{SystemRead});
