@@ -9,6 +9,7 @@
 
 #include "io_error.h"
 #include "log_reader.h"
+#include "read_ahead.h"
 
 const char *const kStandardInputName = "(standard input)";
 
@@ -84,14 +85,23 @@ CommandInput::CommandInput(const std::string &name, int in, std::function<void()
     const bool standardInput = name == "-";
     if (!standardInput)
         ownFd_ = OpenNamed(name);
-    input_ = std::make_unique<NamedInput>(standardInput ? in : ownFd_,
-                                          standardInput ? kStandardInputName : name,
+    const int fd = standardInput ? in : ownFd_;
+    input_ = std::make_unique<NamedInput>(fd, standardInput ? kStandardInputName : name,
                                           std::move(beforeWait));
     blocks_ = std::make_unique<BlockReader>(*input_, std::numeric_limits<std::uint64_t>::max());
+    // A file is read on a second core while the pass works on the first; a
+    // pipe is not, as its reads may wait for ever and the thread must end.
+    struct stat st {};
+    lines_ = blocks_.get();
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        readAhead_ = std::make_unique<ReadAheadLines>(*blocks_);
+        lines_ = readAhead_.get();
+    }
 }
 
 CommandInput::~CommandInput()
 {
+    readAhead_.reset();
     blocks_.reset();
     input_.reset();
     if (ownFd_ >= 0)
@@ -102,7 +112,7 @@ std::string CommandInput::FirstLineHead()
 {
     if (!started_) {
         started_ = firstPending_ = true;
-        if (const LineBlock *first = blocks_->NextBlock()) {
+        if (const LineBlock *first = lines_->NextBlock()) {
             first_ = first;
             head_ = first->Line(first->FirstLine()).substr(0, kHeadBytes);
         }
@@ -117,5 +127,5 @@ const LineBlock *CommandInput::NextBlock()
         return first_;
     }
     started_ = true;
-    return blocks_->NextBlock();
+    return lines_->NextBlock();
 }

@@ -39,6 +39,8 @@ private:
     int ownFd_ = -1;
     std::unique_ptr<ByteInput> input_;
     std::unique_ptr<BlockReader> blocks_;
+    std::unique_ptr<LineSource> readAhead_;
+    LineSource *lines_ = nullptr;
     // The first block, read for the head before the pass asks for it.
     bool started_ = false;
     bool firstPending_ = false;

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "io_error.h"
+#include "read_ahead.h"
 #include "text.h"
 
 namespace {
@@ -30,11 +31,19 @@ void FilterPass::Run()
 
     line_.Line = -1;
     ResetRecordState();
+    // What a run given up left behind goes first: its thread reads from it.
+    readAhead_.reset();
+    ownLines_.reset();
     if (ctx_.Stream) {
         lines_ = ctx_.Stream;
     } else {
         ownLines_ = ctx_.Log->ReadFrom(0);
         lines_ = ownLines_.get();
+        // A log of more than one block is read on a second core meanwhile.
+        if (ctx_.Log->Size() > BlockReader::kReadSize) {
+            readAhead_ = std::make_unique<ReadAheadLines>(*ownLines_);
+            lines_ = readAhead_.get();
+        }
     }
     block_ = nullptr;
     bool stopped = false;
@@ -57,6 +66,7 @@ void FilterPass::Run()
         CollectRemainingUsers();
     block_ = nullptr;
     lines_ = nullptr;
+    readAhead_.reset();
     ownLines_.reset();
 }
 

@@ -124,6 +124,7 @@ private:
     PassOutput &output_; // see StoreRecord
 
     std::unique_ptr<LineSource> ownLines_;
+    std::unique_ptr<LineSource> readAhead_;
     LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;
     std::int64_t next_ = 0;
