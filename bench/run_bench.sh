@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark and the log generator in Release, generates the trace
 # logs it needs (kept in bench/data/ for later runs), and times the engine
-# against wc -l and grep -c -F on the same warm files, in this one run. Each
+# against wc -l and grep -c -F (the passes also against rg -c -F) on the same
+# warm files, in this one run. Each
 # figure is the best of --runs runs (the reference and our program take
 # turns), so that a busy machine spoils as little as possible.
 #
@@ -53,6 +54,8 @@ wanted() {
     return 1
 }
 
+# The references: rg is the one that may be missing.
+"$ROOT/scripts/install_missing.sh" ripgrep
 echo "== building (Release, $BUILD)" >&2
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BENCH=ON > /dev/null
 cmake --build "$BUILD" -j2 --target sifterra_bench gen_trace_log sifterra-filter > /dev/null
@@ -89,6 +92,25 @@ field() { # field NAME "RESULT ...": the value of NAME=...
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 
 ROWS=()
+# The rows of the passes against all three references, timed in the same
+# turns as the passes themselves.
+THREE=()
+# best_of_refs FILE TEXT: the best times of wc -l and rg -c -F on FILE, as
+# "WC RG", each run once per call; the caller keeps the best over its turns.
+WC_BEST=""
+RG_BEST=""
+time_other_refs() {
+    local file=$1 text=$2
+    WC_BEST=$(min "$WC_BEST" "$(seconds_of wc -l "$file")")
+    RG_BEST=$(min "$RG_BEST" "$(seconds_of rg -c -F "$text" "$file")")
+}
+# three_ratios LABEL FILE OURS GREP: one row of THREE.
+three_ratios() {
+    THREE+=("$(awk -v l="$1" -v f="$(basename "$2")" -v o="$3" -v w="$WC_BEST" -v g="$4" -v r="$RG_BEST" \
+        'BEGIN { printf "%-34s %-12s %8.4f %8.4f %8.4f %8.4f %6.2f %6.2f %6.2f", l, f, o, w, g, r, o / w, o / g, o / r }')")
+    WC_BEST=""
+    RG_BEST=""
+}
 # measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
 # Runs the reference and the benchmark RUNS times each, in turns, and keeps
 # the best time of each; peak memory is the largest seen.
@@ -104,6 +126,7 @@ measure() {
     for ((i = 0; i < RUNS; i++)); do
         r=$(seconds_of "${ref[@]}")
         bestRef=$(min "$bestRef" "$r")
+        [ -n "${THREE_TEXT:-}" ] && time_other_refs "$file" "$THREE_TEXT"
         line=$("$BENCH" "$@" | grep '^RESULT')
         echo "$label: $line" >> "$RAW"
         t=$(field seconds "$line")
@@ -124,6 +147,8 @@ measure() {
         "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" \
         "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
+    [ -n "${THREE_TEXT:-}" ] && three_ratios "$label" "$file" "$best" "$bestRef"
+    return 0
 }
 
 # measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
@@ -140,6 +165,7 @@ measure_command() {
     for ((i = 0; i < RUNS; i++)); do
         r=$(seconds_of "${ref[@]}")
         bestRef=$(min "$bestRef" "$r")
+        [ -n "${THREE_TEXT:-}" ] && time_other_refs "$file" "$THREE_TEXT"
         start=$(date +%s%N)
         /usr/bin/time -f %M -o "$RSS" "$@" > /dev/null || [ $? -eq 1 ]
         end=$(date +%s%N)
@@ -157,6 +183,8 @@ measure_command() {
         "$label" "$(basename "$file")" "$best" "$refName" "$bestRef" "$ratio" "-" \
         "$rssMb" "$rssRatio" "$aim")")
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), peak ${rssMb} MB" >&2
+    [ -n "${THREE_TEXT:-}" ] && three_ratios "$label" "$file" "$best" "$bestRef"
+    return 0
 }
 
 : > "$RAW"
@@ -181,7 +209,7 @@ if wanted users; then
 fi
 if wanted pass; then
     for file in "$TEXT" "$TAB"; do
-        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+        THREE_TEXT=$GREP_INCLUDE measure "pass SELECT+include $INCLUDE" "<=1x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- pass "$file" --select --include "$INCLUDE"
         measure "pass All+user $USER_NODE" "<=2x" "grep -c -F" "$file" \
@@ -202,7 +230,7 @@ fi
 if wanted command; then
     # The command line filter, reading the file itself, against grep reading it.
     for file in "$TEXT" "$TAB"; do
-        measure_command "sifterra-filter --select --include" "<=1x" "grep -c -F" "$file" \
+        THREE_TEXT=$GREP_INCLUDE measure_command "sifterra-filter --select --include" "<=1x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- "$FILTER" --select --include "$INCLUDE" "$file"
     done
@@ -214,6 +242,12 @@ echo "peak = max RSS (MB) of the process (log included) and its ratio to the fil
 printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s\n' \
     measurement file ours reference ref ratio Mlines/s peakMB xfile aim
 for row in "${ROWS[@]}"; do echo "$row"; done
+if [ ${#THREE[@]} -gt 0 ]; then
+    echo
+    echo "The same runs against wc -l, grep -c -F and rg -c -F (best of $RUNS each, in turns with ours)."
+    printf '%-34s %-12s %8s %8s %8s %8s %6s %6s %6s\n' measurement file ours wc grep rg xwc xgrep xrg
+    for row in "${THREE[@]}"; do echo "$row"; done
+fi
 echo
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
     "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg)"
