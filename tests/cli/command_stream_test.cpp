@@ -145,8 +145,8 @@ TEST(CommandStream, LimitEndsTheProgramBeforeTheLogEnds)
 // block by block, and every line is counted.
 TEST(CommandStream, FiltersALogBiggerThanItsMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+#if defined(SIFTERRA_FILTER_SANITIZED)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit";
 #else
     constexpr rlim_t kLimit = rlim_t{192} << 20;
     std::string chunk;
