@@ -8,7 +8,8 @@
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--only NAME...]
 #
-# NAME is one of import, classify, users, pass, first-screen, command.
+# NAME is one of import, classify, users, pass, regex, whole, first-screen,
+# command, encodings.
 set -euo pipefail
 
 SIZE=1G
@@ -111,6 +112,7 @@ three_ratios() {
     WC_BEST=""
     RG_BEST=""
 }
+LAST_BEST="" # the best time of the last measure
 # measure LABEL AIM REF_NAME FILE -- REF_COMMAND... -- BENCH_ARGS...
 # Runs the reference and the benchmark RUNS times each, in turns, and keeps
 # the best time of each; peak memory is the largest seen.
@@ -148,7 +150,17 @@ measure() {
         "$(awk -v r="$rate" 'BEGIN { print r / 1e6 }')" "$rssMb" "$rssRatio" "$aim")")
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio), $lines lines, peak ${rssMb} MB" >&2
     [ -n "${THREE_TEXT:-}" ] && three_ratios "$label" "$file" "$best" "$bestRef"
-    return 0
+    LAST_BEST=$best
+}
+
+# compare LABEL FILE OURS REF_NAME REF AIM: a row of two figures of this run
+# set against each other.
+compare() {
+    local ratio
+    ratio=$(awk -v a="$3" -v b="$5" 'BEGIN { printf "%.2f", a / b }')
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+        "$1" "$(basename "$2")" "$3" "$4" "$5" "$ratio" "-" "-" "-" "$6")")
+    echo "   $1: ${3}s vs $4 ${5}s (x$ratio)" >&2
 }
 
 # measure_command LABEL AIM REF_NAME FILE -- REF_COMMAND... -- COMMAND...
@@ -215,6 +227,73 @@ if wanted pass; then
         measure "pass All+user $USER_NODE" "<=2x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_USER" "$file" \
             -- pass "$file" --all --user "$USER_NODE"
+    done
+fi
+if wanted regex; then
+    # The same pass with the include text as a regular expression (case
+    # ignored), then with a pattern only an expression can say, each against
+    # the pass with the literal text in the same run.
+    for file in "$TEXT" "$TAB"; do
+        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        literal=$LAST_BEST
+        for pattern in "$GREP_INCLUDE" "\\b${GREP_INCLUDE%s}s?\\b"; do
+            measure "pass SELECT+regex $pattern" "-" "grep -c -F" "$file" \
+                -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+                -- pass "$file" --select --regex --include "$pattern"
+            compare "  regex / literal include" "$file" "$LAST_BEST" "literal pass" "$literal" "<=2x"
+        done
+    done
+fi
+if wanted encodings; then
+    # The same text log in UTF-8 (detected: no mark) and in UTF-16 LE with its
+    # mark: import and pass against the Windows-1252 log. The generator's few
+    # letters beyond ASCII become UTF-8; its bytes that Windows-1252 leaves
+    # undefined are left out.
+    # A copy of the Windows-1252 log is made with them: a file just written
+    # may be read from the page cache more slowly than an older one.
+    CP1252=$DATA/text-1252-$SIZE.log
+    UTF8=$DATA/text-utf8-$SIZE.log
+    UTF16=$DATA/text-utf16-$SIZE.log
+    if [ ! -s "$UTF16" ] || [ "$TEXT" -nt "$UTF16" ]; then
+        echo "== converting $TEXT to UTF-8 and UTF-16" >&2
+        cp "$TEXT" "$CP1252"
+        iconv -c -f WINDOWS-1252 -t UTF-8 "$TEXT" > "$UTF8.tmp" || [ -s "$UTF8.tmp" ]
+        iconv -f UTF-8 -t UTF-16 "$UTF8.tmp" > "$UTF16.tmp"
+        mv "$UTF8.tmp" "$UTF8"
+        mv "$UTF16.tmp" "$UTF16"
+    fi
+    declare -A SECONDS_OF
+    for file in "$CP1252" "$UTF8" "$UTF16"; do
+        measure "import ($(basename "$file"))" "-" "wc -l" "$file" -- wc -l "$file" -- import "$file"
+        SECONDS_OF[import-$file]=$LAST_BEST
+        measure "pass SELECT+include ($(basename "$file"))" "-" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        SECONDS_OF[pass-$file]=$LAST_BEST
+    done
+    for op in import pass; do
+        for file in "$UTF8" "$UTF16"; do
+            aim="<=1.2x"
+            [ "$file" = "$UTF16" ] && aim="<=2x"
+            compare "$op vs Windows-1252" "$file" "${SECONDS_OF[$op-$file]}" \
+                "$(basename "$CP1252")" "${SECONDS_OF[$op-$CP1252]}" "$aim"
+        done
+    done
+fi
+if wanted whole; then
+    # "Whole statements" ticked against the same pass line by line, on the
+    # same warm file: at most 1.3 times as long.
+    for file in "$TEXT" "$TAB"; do
+        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE"
+        byLine=$LAST_BEST
+        measure "pass SELECT+include, whole" "-" "grep -c -F" "$file" \
+            -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
+            -- pass "$file" --select --include "$INCLUDE" --whole
+        compare "  whole / line by line" "$file" "$LAST_BEST" "line pass" "$byLine" "<=1.3x"
     done
 fi
 if wanted first-screen; then

@@ -94,7 +94,7 @@ struct Args {
                  "                      [--save RESULTS_FILE]\n"
                  "Boxes: --select --update --insert --delete --create --drop --exec\n"
                  "--grant --revoke --kill --set --active --new --ended --filter-start\n"
-                 "--comments --all --reverse. Texts are taken as the\n"
+                 "--comments --all --reverse --regex --whole. Texts are taken as the\n"
                  "option boxes would hold them (upper case). --digest prints a digest of\n"
                  "what the pass showed (lines, rows, record, tree), to compare builds.\n");
     std::exit(2);

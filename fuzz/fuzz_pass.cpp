@@ -9,6 +9,7 @@
 #include "filter_pass.h"
 #include "fuzz_check.h"
 #include "fuzz_options.h"
+#include "letter_case.h"
 #include "text.h"
 
 namespace {
@@ -55,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     out.Selected = m & 4;
     out.Capacity = (m >> 3) % 8;
 
-    const auto log = std::shared_ptr<const LogLines>(LogLines::FromText(bytes));
+    // Detected, or read as UTF-16 LE: Unicode letter case on any text.
+    const EncodingChoice encoding =
+        (m & 128) != 0 ? EncodingChoice(TextEncoding::Utf16Le) : std::nullopt;
+    const auto log = std::shared_ptr<const LogLines>(
+        LogLines::FromText(bytes, BlockReader::kReadSize, encoding));
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
@@ -85,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     for (const auto &user : users.Users()) {
         FUZZ_CHECK(!user.Text.empty() && user.Text.back() == ')');
-        FUZZ_CHECK(user.Text == text::UpperCase(user.Text));
+        FUZZ_CHECK(user.Text == text::UpperCase(user.Text, log->Letters()));
     }
     return 0;
 }

@@ -1,11 +1,13 @@
-// The reader's line rules on any bytes, through the real read loop: the import
-// and the store's later reads, with reads cut short, interrupted or failing as
-// the input says. The lines and their line ends give back exactly the data
+// The reader's line rules on any bytes, in any encoding, through the real
+// read loop: the import and the store's later reads, with reads cut short,
+// interrupted or failing as the input says. The lines and their line ends give
+// back exactly the log's text (after its byte order mark, UTF-16 made UTF-8)
 // before the first Ctrl+Z.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include "fuzz_check.h"
 #include "io_error.h"
 #include "log_reader.h"
+#include "reference.h"
+#include "utf8_check.h"
 
 namespace {
 
@@ -107,6 +111,44 @@ void CheckLines(const std::vector<std::string> &lines, std::string_view before)
     FUZZ_CHECK(lines.size() == crs + (tail < before.size() ? 1 : 0));
 }
 
+// The second control byte picks the encoding: detected, or one of the four.
+EncodingChoice ChoiceOf(std::string_view control)
+{
+    const unsigned pick = control.size() > 1 ? static_cast<unsigned char>(control[1]) % 5 : 0;
+    if (pick == 0)
+        return std::nullopt;
+    return static_cast<TextEncoding>(pick - 1);
+}
+
+bool IsValidUtf8(std::string_view s)
+{
+    for (std::size_t at = 0; at < s.size();)
+        if (NextCodePoint(s, at) < 0)
+            return false;
+    return true;
+}
+
+// The log's text as the store must hold it, and the encoding it must have
+// found.
+std::string ExpectedText(std::string_view bytes, EncodingChoice chosen, const LogLines &log)
+{
+    const std::optional<ByteOrderMark> mark = MarkAtStart(bytes);
+    TextEncoding encoding = chosen ? *chosen : mark ? mark->Encoding : TextEncoding::Windows1252;
+    if (mark && mark->Encoding == encoding)
+        bytes.remove_prefix(mark->Size);
+    FUZZ_CHECK(log.HadMark() == (mark && mark->Encoding == encoding));
+    std::string text = IsUtf16(encoding)
+                           ? reference::Utf16ToUtf8(bytes, encoding == TextEncoding::Utf16Be)
+                           : std::string(bytes);
+    if (!chosen && !mark) {
+        const std::string_view before = std::string_view(text).substr(0, text.find('\x1a'));
+        if (IsValidUtf8(before) && HasNonAscii(before))
+            encoding = TextEncoding::Utf8;
+    }
+    FUZZ_CHECK(log.Encoding() == encoding);
+    return text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -114,12 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view input(reinterpret_cast<const char *>(data), size);
     const std::string_view control = input.substr(0, std::min(size, kControlBytes));
     const std::string_view bytes = input.substr(control.size());
-    const std::string_view before = bytes.substr(0, bytes.find('\x1a'));
+    const EncodingChoice chosen = ChoiceOf(control);
 
     // In memory, in reads of a few bytes: blocks end anywhere.
     const std::size_t readSize =
         control.empty() ? 1 : 1 + static_cast<unsigned char>(control[0]) % 32;
-    const auto text = LogLines::FromText(bytes, readSize);
+    const auto text = LogLines::FromText(bytes, readSize, chosen);
+    const std::string expected = ExpectedText(bytes, chosen, *text);
+    const std::string_view before = std::string_view(expected).substr(0, expected.find('\x1a'));
     const std::vector<std::string> lines = AllLines(*text);
     CheckLines(lines, before);
     FUZZ_CHECK(text->Count() == static_cast<std::int64_t>(lines.size()));
@@ -134,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FileCalls calls{
         [&](int fd, char *buffer, std::size_t count) { return schedule.Read(fd, buffer, count); }};
     try {
-        const auto file = ReadLogFile(ScratchFile(), nullptr, calls);
+        const auto file = ReadLogFile(ScratchFile(), nullptr, calls, chosen);
+        FUZZ_CHECK(file->Encoding() == text->Encoding());
         FUZZ_CHECK(!file->Grew());
         FUZZ_CHECK(AllLines(*file) == lines);
         for (std::int64_t i = 0; i < file->Count(); i += 1 + file->Count() / 8)

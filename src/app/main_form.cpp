@@ -15,10 +15,12 @@
 #include "application.h"
 #include "busy_cursor.h"
 #include "check_box.h"
+#include "context_view.h"
 #include "dialogs.h"
 #include "edit_box.h"
 #include "file_names.h"
 #include "io_error.h"
+#include "letter_case.h"
 #include "log_form.h"
 #include "log_reader.h"
 #include "results_file.h"
@@ -71,6 +73,7 @@ TMainForm::TMainForm(QWidget *parent)
                   [this] { close(); }, [this](bool busy) { OperationsBusyChanged(busy); }})
 {
     CreateControls();
+    CreateEncodingMenu();
     StopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     StopKey->setEnabled(false);
     connect(StopKey, &QShortcut::activated, this, [this] { Operations.Stop(); });
@@ -85,6 +88,7 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate(QObject *)
 {
     LogLines = ::LogLines::FromText({});
+    ui::SetTextEncoding(LogLines->Encoding());
     FilteredLines.Clear(LogLines);
     Updating = false;
     GridMode = false;
@@ -143,6 +147,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         SelectBtnClick(Sender);
 
     const QString name = Filename->text();
+    const EncodingChoice encoding = ChosenEncodingFor(name);
     std::shared_ptr<const ::LogLines> lines;
     {
         ui::BusyCursor busy;
@@ -154,14 +159,17 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         // time than one pause apart.
         bool first = true;
         try {
-            lines = ReadLogFile(path, [&](std::uint64_t bytesRead) {
-                if (bytesRead < 1024 || (!first && !Operations.PumpDue()))
-                    return !Operations.Cancelled();
-                first = false;
-                ImportProgress->setValue(static_cast<int>(
-                    std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
-                return Operations.Pump();
-            });
+            lines = ReadLogFile(
+                path,
+                [&](std::uint64_t bytesRead) {
+                    if (bytesRead < 1024 || (!first && !Operations.PumpDue()))
+                        return !Operations.Cancelled();
+                    first = false;
+                    ImportProgress->setValue(static_cast<int>(
+                        std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
+                    return Operations.Pump();
+                },
+                {}, encoding);
             ImportProgress->setValue(ImportProgress->maximum());
         } catch (const OperationCancelled &) {
             SayIfStopped("Import stopped");
@@ -171,6 +179,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         }
     }
     TakeImportedLog(std::move(lines));
+    ShowEncoding(encoding.has_value());
     RememberLog(name);
     ApplyFilter(true);
 }
@@ -184,6 +193,10 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     Record.Release();
     Grid->Cells().Clear();
     Results->Clear();
+    // The lines around a result go with the results; the text of the old
+    // log may be in another encoding.
+    if (ContextView)
+        ContextView->hide();
     ShowLineCount();
     EmptyUsers();
 
@@ -269,7 +282,7 @@ void TMainForm::OperationsBusyChanged(bool busy)
     if (busy)
         Status->SetPanelText(4, kStopHint);
     else if (Status->PanelText(4) == kStopHint)
-        Status->SetPanelText(4, SelectionText);
+        Status->SetPanelText(4, IdleText());
 }
 
 void TMainForm::SayIfStopped(const QString &message)
@@ -357,6 +370,11 @@ void TMainForm::RegexChkClick(QObject *)
     RunIfAutomatic();
 }
 
+void TMainForm::WholeChkClick(QObject *)
+{
+    RunIfAutomatic();
+}
+
 void TMainForm::WrapOptClick(QObject *)
 {
     Results->SetWordWrap(WrapOpt->isChecked());
@@ -433,18 +451,23 @@ void TMainForm::UserChkClick(QObject *)
     RunIfAutomatic();
 }
 
+// Upper case as the log has it: every letter of a UTF-8 or UTF-16 log.
+QString TMainForm::UpperText(const QString &text) const
+{
+    return ui::ToQString(text::UpperCase(ui::ToBytes(text), LogLines->Letters()));
+}
+
 void TMainForm::UsersChange(QObject *)
 {
     const QTreeWidgetItem *item = Users->SelectedItem();
     QString panel;
     if (item && item->parent())
-        panel = "User: " + ui::ToQString(text::UpperCase(ui::ToBytes(item->parent()->text(0)))) +
-                " / Id: " + item->text(0);
+        panel = "User: " + UpperText(item->parent()->text(0)) + " / Id: " + item->text(0);
     else if (item)
-        panel = "User: " + ui::ToQString(text::UpperCase(ui::ToBytes(item->text(0))));
+        panel = "User: " + UpperText(item->text(0));
     SelectionText = panel;
     if (!Operations.Busy())
-        Status->SetPanelText(4, SelectionText);
+        Status->SetPanelText(4, IdleText());
 }
 
 // --- Grid sizing and fonts ------------------------------------------------
@@ -482,6 +505,17 @@ void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
     if (!font)
         return;
     TakeResultsFont(*font);
+}
+
+void TMainForm::ResultsDblClick(QObject *, std::int64_t Line)
+{
+    if (Line <= 0 || Line > LogLines->Count())
+        return;
+    if (!ContextView)
+        ContextView = new TContextView(this);
+    // The log imported last is the first of the recent ones.
+    ContextView->ShowAround(LogLines, Line - 1, QFileInfo(RecentLogs.value(0)).fileName(),
+                            Results->font());
 }
 
 void TMainForm::TakeResultsFont(const QFont &font)

@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QSettings;
 class QShortcut;
+class TContextView;
 
 namespace ui {
 class CheckBox;
@@ -68,16 +69,25 @@ public:
     void AllChkClick(QObject *Sender);
     void AutoFilterClick(QObject *Sender);
     void ResultsMouseDown(QObject *Sender, Qt::MouseButton Button);
+    // A double click on a result line or row: the log around its `Line`
+    // (1-based; 0 for none) in the context view.
+    void ResultsDblClick(QObject *Sender, std::int64_t Line);
     void SetGridFont();
     void SetGridColWidth(std::int64_t Row);
     void ScreenStopChkClick(QObject *Sender);
     void RegexChkClick(QObject *Sender);
+    void WholeChkClick(QObject *Sender);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
 
     // A log picked in the drop-down of "...": imported as a dropped one is.
     void RecentMenuClick(QAction *Sender);
+
+    // The encoding menu of "Log Filename:" (a right click on it): a choice
+    // imports the log again in that encoding, or detects it again.
+    void StaticText1ContextPopup(QObject *Sender, const QPoint &Pos);
+    void EncodingMenuClick(QAction *Sender);
 
     // Puts the name into "Log Filename:" as if typed and left, and imports it
     // once the events now pending have run.
@@ -133,6 +143,11 @@ private:
     void ShowRecentLogs();
     void TakeResultsFont(const QFont &font);
     void SaveOptions(QSettings &settings);
+    void CreateEncodingMenu();
+    EncodingChoice ChosenEncodingFor(const QString &name) const;
+    void ShowEncoding(bool chosen);
+    QString IdleText() const;
+    QString UpperText(const QString &text) const;
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;
@@ -182,6 +197,7 @@ private:
     ui::CheckBox *AllChk = nullptr;
     ui::CheckBox *ScreenStopChk = nullptr;
     ui::CheckBox *RegexChk = nullptr;
+    ui::CheckBox *WholeChk = nullptr;
     ui::CheckBox *CreateChk = nullptr;
     ui::CheckBox *DropChk = nullptr;
     ui::CheckBox *ExecChk = nullptr;
@@ -191,6 +207,7 @@ private:
     ui::EditBox *DateText = nullptr;
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
+    TContextView *ContextView = nullptr; // made at the first double click
     // The option boxes, in the order of kOptionBoxes.
     std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
 
@@ -215,6 +232,11 @@ private:
     ui::OperationQueue Operations;
     QShortcut *StopKey = nullptr; // Esc, while an operation runs
     QString SelectionText;        // panel 4 when it has nothing else to say
+    QString EncodingText;         // ... and when no user is selected either
+    QMenu *EncodingMenu = nullptr;
+    // The encoding the user chose, for the log of that name.
+    EncodingChoice ChosenEncoding;
+    QString EncodingChosenFor;
 
     // Remembered between runs.
     QStringList RecentLogs; // most recent first

@@ -159,6 +159,7 @@ void TMainForm::CreateControls()
     RegexChk = Check(this, "RegexChk", "Regex", 566, 131, 57);
     RegexChk->setToolTip("Regular expressions: the include and exclude texts are matched as "
                          "expressions, ignoring case");
+
     Users = Place(new ui::TreeView(this), "Users", 480, 18, 265, 105);
     Users->setEnabled(false);
     UserChk = Check(this, "UserChk", "Filter by User / Connection (Spider) Id", 486, 1, 203);
@@ -188,6 +189,12 @@ void TMainForm::CreateGroupControls()
     ActiveChk = Check(g, "ActiveChk", "Active Connections", 8, 32, 121);
     NewChk = Check(g, "NewChk", "New Connections", 8, 48, 121);
     StartChk = Check(g, "StartChk", "Filter start", 8, 80, 121);
+    // The one free place that moves nothing is beside "Filter start", too
+    // narrow for the whole caption: the tip gives it.
+    WholeChk = Check(g, "WholeChk", "Whole", 82, 80, 54);
+    WholeChk->setToolTip("Whole statements: a statement written over several lines is found, "
+                         "shown and saved whole, with all its lines");
+    WholeChk->setAccessibleName("Whole statements");
     SelectChk = Check(g, "SelectChk", "SELECT", 139, 7, 65);
     UpdateChk = Check(g, "UpdateChk", "UPDATE", 139, 20, 65);
     InsertChk = Check(g, "InsertChk", "INSERT", 139, 33, 65);
@@ -274,6 +281,9 @@ void TMainForm::ConnectHandlers()
         case BoxRole::Regex:
             Connect(box, &ui::CheckBox::Click, this, [this, box] { RegexChkClick(box); });
             break;
+        case BoxRole::Whole:
+            Connect(box, &ui::CheckBox::Click, this, [this, box] { WholeChkClick(box); });
+            break;
         default:
             Connect(box, &ui::CheckBox::Click, this, [this, box] { GeneralChkClick(box); });
             break;
@@ -303,6 +313,12 @@ void TMainForm::ConnectHandlers()
     });
     QObject::connect(Grid, &ui::StringGrid::MouseDown, this, [this](Qt::MouseButton button) {
         ui::RunHandler([&] { ResultsMouseDown(Grid, button); });
+    });
+    QObject::connect(Results, &ui::TextBox::DblClick, this, [this](std::int64_t line) {
+        ui::RunHandler([&] { ResultsDblClick(Results, line); });
+    });
+    QObject::connect(Grid, &ui::StringGrid::DblClick, this, [this](std::int64_t line) {
+        ui::RunHandler([&] { ResultsDblClick(Grid, line); });
     });
 }
 

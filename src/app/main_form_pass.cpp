@@ -46,15 +46,16 @@ public:
     }
 
 private:
-    // The pass enters each line it writes into FilteredLines just before;
+    // The pass enters each line it writes into FilteredLines just before (a
+    // grid row of a whole statement: all its lines, the first naming it);
     // only the comment line it may show after all the others stays out, and
     // that is the log's last line.
     std::int64_t LogLineOfWritten()
     {
         const ::FilteredLines &filtered = form_.FilteredLines;
-        const bool entered = filtered.Count() > entries_;
+        const std::int64_t first = entries_;
         entries_ = filtered.Count();
-        return entered ? filtered.LineOf(entries_ - 1) : form_.LogLines->Count() - 1;
+        return entries_ > first ? filtered.LineOf(first) : form_.LogLines->Count() - 1;
     }
 
     TMainForm &form_;
@@ -137,7 +138,7 @@ void TMainForm::CheckExpressions()
                                                             {ExcludeText, "Exclude lines with:"}};
     for (const auto &[box, caption] : boxes) {
         try {
-            LineMatcher(ui::ToBytes(box->text()), true);
+            LineMatcher(ui::ToBytes(box->text()), true, LogLines->Letters());
         } catch (const InvalidExpression &e) {
             throw InvalidExpression(std::string(caption) + " " + e.what());
         }
@@ -156,7 +157,10 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     ++Passes;
 
     Results->Clear();
-    Results->SetHighlight(LineMatcher(ui::ToBytes(IncludeText->text()), RegexChk->isChecked()));
+    const LineMatcher marks(ui::ToBytes(IncludeText->text()), RegexChk->isChecked(),
+                            LogLines->Letters());
+    Results->SetHighlight(marks);
+    Grid->SetHighlight(marks);
     ui::GridCells &cells = Grid->Cells();
     cells.SetRowCount(2);
     for (int c = 0; c < kGridColumns; ++c)

@@ -157,7 +157,10 @@ void TMainForm::RestoreOptions(const QSettings &settings)
         {IncludeText, &LastInclude}, {ExcludeText, &LastExclude}, {DateText, &LastDate}};
     for (const auto &[box, last] : texts) {
         if (const auto text = ReadText(settings, "Options/" + box->objectName())) {
-            box->setText(ui::ToQString(text::UpperCase(ui::ToBytes(*text))));
+            // Upper-cased as typing does, keeping every character.
+            QString upper = *text;
+            ui::UpperCaseLetters(upper);
+            box->setText(upper);
             *last = box->text();
         }
     }

@@ -8,6 +8,7 @@
 #include "line_matcher.h"
 #include "option_boxes.h"
 #include "text.h"
+#include "utf8_check.h"
 #include "windows_1252.h"
 
 namespace {
@@ -37,49 +38,14 @@ void Tick(FilterOptions &options, const OptionBox &box)
             options.*other.Field = false;
 }
 
-// The code point of the UTF-8 sequence at `at`, which it steps over, or -1
-// when the bytes there are no valid sequence.
-long NextCodePoint(std::string_view s, std::size_t &at)
-{
-    const auto lead = static_cast<unsigned char>(s[at]);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    std::size_t extra = 0;
-    long code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        code = lead & 0x07;
-    } else {
-        return -1;
-    }
-    if (s.size() - at <= extra)
-        return -1;
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const auto next = static_cast<unsigned char>(s[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return -1;
-        code = code << 6 | (next & 0x3F);
-    }
-    constexpr long kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return -1;
-    at += extra + 1;
-    return code;
-}
-
-// Arguments come in the terminal's UTF-8, logs in Windows-1252: a text that
+// Arguments come in the terminal's UTF-8. For a Windows-1252 log a text that
 // is valid UTF-8 is turned into the log's bytes, as the window turns what is
-// typed; any other text is taken byte for byte.
-std::string LogBytes(std::string_view arg)
+// typed; any other text is taken byte for byte. A UTF-8 or UTF-16 log reads
+// as UTF-8: the text stays as it is.
+std::string LogBytes(std::string_view arg, TextEncoding log)
 {
+    if (log != TextEncoding::Windows1252)
+        return std::string(arg);
     std::string out;
     for (std::size_t at = 0; at < arg.size();) {
         const long code = NextCodePoint(arg, at);
@@ -90,9 +56,9 @@ std::string LogBytes(std::string_view arg)
     return out;
 }
 
-std::string BoxText(std::string_view arg)
+std::string BoxText(std::string_view arg, TextEncoding log)
 {
-    return text::UpperCase(LogBytes(arg));
+    return text::UpperCase(LogBytes(arg, log));
 }
 
 std::int64_t ParseLimit(const std::string &value)
@@ -105,11 +71,21 @@ std::int64_t ParseLimit(const std::string &value)
     return limit;
 }
 
+EncodingChoice ParseEncoding(const std::string &value)
+{
+    if (value == "detect")
+        return std::nullopt;
+    if (const auto encoding = EncodingNamed(value))
+        return encoding;
+    throw UsageError("--encoding takes windows-1252, utf-8, utf-16le, utf-16be or detect, not '" +
+                     value + "'");
+}
+
 // The options taken one at a time; those with a value take the next argument
 // or the text after "=".
 class Parser {
 public:
-    explicit Parser(std::span<const std::string> args) : args_(args) {}
+    Parser(std::span<const std::string> args, TextEncoding log) : args_(args), log_(log) {}
 
     FilterArguments Parse()
     {
@@ -143,15 +119,17 @@ private:
             NoValue();
             Tick(line_.Options, *box);
         } else if (name_ == "--include") {
-            line_.Options.IncludeText = LogBytes(Value());
+            line_.Options.IncludeText = LogBytes(Value(), log_);
         } else if (name_ == "--exclude") {
-            line_.Options.ExcludeText = LogBytes(Value());
+            line_.Options.ExcludeText = LogBytes(Value(), log_);
         } else if (name_ == "--date") {
-            line_.Options.DateText = BoxText(Value());
+            line_.Options.DateText = BoxText(Value(), log_);
+        } else if (name_ == "--encoding") {
+            line_.Encoding = ParseEncoding(Value());
         } else if (name_ == "--user") {
-            user_ = LogBytes(Value());
+            user_ = LogBytes(Value(), log_);
         } else if (name_ == "--spid") {
-            spid_ = LogBytes(Value());
+            spid_ = LogBytes(Value(), log_);
         } else if (name_ == "--start-line") {
             line_.Options.StartLine = ParseStartLine(Value());
         } else if (name_ == "--limit") {
@@ -173,7 +151,7 @@ private:
     // What only the whole command line tells.
     void Complete()
     {
-        CompleteMatchTexts(line_.Options);
+        CompleteMatchTexts(line_.Options, log_);
         if (spid_ && !user_)
             throw UsageError("--spid needs --user");
         if (user_)
@@ -189,7 +167,7 @@ private:
 
     // As the window's boxes hold them: upper case, unless they are regular
     // expressions, whose letters keep their meaning (\d is not \D).
-    static void CompleteMatchTexts(FilterOptions &options)
+    static void CompleteMatchTexts(FilterOptions &options, TextEncoding log)
     {
         const std::pair<std::string *, const char *> texts[] = {
             {&options.IncludeText, "--include"}, {&options.ExcludeText, "--exclude"}};
@@ -199,7 +177,7 @@ private:
                 continue;
             }
             try {
-                LineMatcher(*text, true);
+                LineMatcher(*text, true, LetterCaseOf(log));
             } catch (const InvalidExpression &e) {
                 throw UsageError(std::string(name) + " " + e.what());
             }
@@ -257,6 +235,7 @@ private:
     }
 
     std::span<const std::string> args_;
+    TextEncoding log_;
     std::size_t next_ = 0;
     std::vector<std::string> operands_;
     std::optional<std::string> user_, spid_;
@@ -268,7 +247,7 @@ private:
 
 } // namespace
 
-FilterArguments ParseFilterArguments(std::span<const std::string> args)
+FilterArguments ParseFilterArguments(std::span<const std::string> args, TextEncoding log)
 {
-    return Parser(args).Parse();
+    return Parser(args, log).Parse();
 }

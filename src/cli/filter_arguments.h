@@ -7,6 +7,7 @@
 #include <string>
 
 #include "filter_options.h"
+#include "text_encoding.h"
 #include "users_tree.h"
 
 // What the command writes on standard output.
@@ -27,6 +28,8 @@ struct FilterArguments {
     bool BareLineFeeds = false;
     // Lines after which the pass stops, as "Stop on full box" stops it.
     std::optional<std::int64_t> Limit;
+    // The log's encoding as --encoding gives it; detected when none.
+    EncodingChoice Encoding;
     // A file name, or "-" for standard input.
     std::string LogName;
     bool Help = false;
@@ -42,5 +45,7 @@ public:
 // Parses the arguments after the program's name. Options are taken in order,
 // as clicks on the window's boxes would be: a box option clears --all, and
 // --all clears the kind boxes before it. Texts are upper-cased as the
-// window's boxes do as the user types. Throws UsageError.
-FilterArguments ParseFilterArguments(std::span<const std::string> args);
+// window's boxes do as the user types, and turned into the text of a log in
+// the encoding `log` (see LogBytes). Throws UsageError.
+FilterArguments ParseFilterArguments(std::span<const std::string> args,
+                                     TextEncoding log = TextEncoding::Windows1252);

@@ -36,7 +36,17 @@ Filters:
   --exclude TEXT     no lines that contain TEXT
   --regex            --include and --exclude are regular expressions (RE2
                      syntax, case ignored, letters kept as given)
+  --whole            whole statements: a statement written over several
+                     lines is found, counted by --start-line and written
+                     with all its lines; --grid and --json give a row per
+                     event, with the whole statement as its Command. The
+                     log is then read whole before the pass, not streamed
   --date TEXT        only lines of that date (the text within the date)
+  --encoding NAME    read the log as windows-1252, utf-8, utf-16le or
+                     utf-16be; by default a byte order mark decides, else
+                     a file of valid UTF-8 is UTF-8, any other Windows-1252;
+                     a pipe is read once, so its first block (up to 8 MiB)
+                     decides
   --user 'USER(DOMAIN/LOGIN)'  only that user's lines, as a node of the
                      window's Users tree filters them
   --spid ID          with --user: only that connection of the user
@@ -44,11 +54,13 @@ Filters:
   --limit N          stop after N lines, as "Stop on full box" stops the
                      window's pass
 
-Output (one of them; by default the lines, each ending in CR LF):
+Output (one of them; by default the lines, each ending in CR LF, in the
+log's encoding with its byte order mark, as the window saves them):
   --lf               end the lines with LF alone
   --grid             the grid's ten columns as tab-separated values, with a
                      header line (tab-delimited logs only)
   --json             one JSON object per line or row, with its line number
+                     (UTF-8 whatever the log's encoding)
   --count            the number of lines found
   --users            the Users tree: a user and a connection ID per line
 
@@ -99,12 +111,12 @@ void WriteUsers(const UsersTree &users, OutputWriter &out)
     }
 }
 
-// Runs the pass over the log and writes its results; returns whether any
-// were found.
-bool Filter(const FilterArguments &command, CommandInput &input, const std::string &logName,
-            OutputWriter &out)
+// Runs the pass over the log, streamed or in a store, and writes its
+// results; returns whether any were found.
+bool Filter(const FilterArguments &command, CommandInput *stream,
+            std::shared_ptr<const LogLines> store, const std::string &logName, OutputWriter &out)
 {
-    const bool grid = IsTabDelimited(input.FirstLineHead());
+    const bool grid = IsTabDelimited(stream ? stream->FirstLineHead() : store->FirstLineHead());
     if (command.Format == OutputFormat::Grid && !grid)
         throw IoError(logName + ": a text trace log has no grid; --grid needs a tab-delimited log");
 
@@ -115,14 +127,17 @@ bool Filter(const FilterArguments &command, CommandInput &input, const std::stri
     options.ScreenStopChk = false;
     FixedOptions source(options, command.Selection.has_value());
 
+    const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
+    const bool hadMark = stream ? stream->HadMark() : store->HadMark();
     const bool buildUsers = command.Format == OutputFormat::Users;
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
     const TreeSelection *selection = command.Selection ? &*command.Selection : nullptr;
-    CommandOutput output(command, filtered, out);
-    FilterPass pass({nullptr, grid, buildUsers, record, users, selection, filtered, &input}, source,
-                    output);
+    CommandOutput output(command, store, encoding, hadMark, filtered, out);
+    FilterPass pass({store, grid, buildUsers, record, users, selection, filtered, stream,
+                     LetterCaseOf(encoding)},
+                    source, output);
 
     if (command.Format == OutputFormat::Grid)
         output.WriteGridHeader();
@@ -169,15 +184,27 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
     }
 
     const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;
-    std::unique_ptr<CommandInput> input;
+    // Whole statements read lines again, so their log is kept in a store;
+    // any other pass streams it.
+    std::unique_ptr<CommandInput> stream;
+    std::shared_ptr<const LogLines> store;
     try {
-        input = std::make_unique<CommandInput>(command.LogName, in, [&out] { out.Flush(); });
+        if (command.Options.WholeChk)
+            store = ReadCommandInput(command.LogName, in, command.Encoding);
+        else
+            stream = std::make_unique<CommandInput>(command.LogName, in, command.Encoding,
+                                                    [&out] { out.Flush(); });
     } catch (const IoError &e) {
         Report(err, logName + ": " + e.what());
         return kCommandFailed;
     }
     try {
-        const bool found = Filter(command, *input, logName, out);
+        // The texts are the log's: UTF-8 for a UTF-8 or UTF-16 log. They
+        // parsed once already, so they parse again.
+        const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
+        if (encoding != TextEncoding::Windows1252)
+            command = ParseFilterArguments(args, encoding);
+        const bool found = Filter(command, stream.get(), std::move(store), logName, out);
         out.Flush();
         return found ? kLinesFound : kNoLinesFound;
     } catch (const IoError &e) {

@@ -1,5 +1,6 @@
 #include "result_formats.h"
 
+#include "utf8_check.h"
 #include "windows_1252.h"
 
 namespace formats {
@@ -44,21 +45,32 @@ void AppendUtf8(char16_t code, std::string &out)
 
 } // namespace
 
-void AppendJsonString(std::string_view bytes, std::string &out)
+void AppendJsonString(std::string_view bytes, std::string &out, TextEncoding encoding)
 {
     static constexpr char kHex[] = "0123456789abcdef";
+    const bool utf8 = encoding != TextEncoding::Windows1252;
     out += '"';
-    for (const char c : bytes) {
-        const char16_t code = windows1252::CodePoint(static_cast<unsigned char>(c));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t start = at;
+        long code = 0;
+        if (utf8) {
+            code = NextCodePoint(bytes, at);
+        } else {
+            code = windows1252::CodePoint(static_cast<unsigned char>(bytes[at++]));
+        }
         if (code == '"' || code == '\\') {
             out += '\\';
-            out += c;
-        } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            out += static_cast<char>(code);
+        } else if (code >= 0 && (code < 0x20 || (code >= 0x7F && code < 0xA0))) {
             out += "\\u00";
             out += kHex[code >> 4];
             out += kHex[code & 0xF];
+        } else if (code < 0) {
+            AppendUtf8(0xFFFD, out);
+        } else if (utf8) {
+            out += bytes.substr(start, at - start);
         } else {
-            AppendUtf8(code, out);
+            AppendUtf8(static_cast<char16_t>(code), out);
         }
     }
     out += '"';

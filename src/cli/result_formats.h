@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_encoding.h"
+
 // The text forms of what the command writes besides the plain lines.
 namespace formats {
 
@@ -11,8 +13,9 @@ namespace formats {
 // the field's bytes can be recovered whole.
 void AppendTsvField(std::string_view field, std::string &out);
 
-// A JSON string, quotes included. The log's bytes are Windows-1252, written
-// as UTF-8; control characters are escaped.
-void AppendJsonString(std::string_view bytes, std::string &out);
+// A JSON string, quotes included, in UTF-8: Windows-1252 bytes are turned
+// into it, UTF-8 kept (a byte that is no valid UTF-8 becomes U+FFFD);
+// control characters are escaped.
+void AppendJsonString(std::string_view bytes, std::string &out, TextEncoding encoding);
 
 } // namespace formats

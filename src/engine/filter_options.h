@@ -30,6 +30,9 @@ struct FilterOptions {
     bool ScreenStopChk = true;
     // The include and exclude texts are regular expressions.
     bool RegexChk = false;
+    // A statement written over several lines is one unit: found, shown and
+    // saved whole.
+    bool WholeChk = false;
 
     std::string IncludeText;
     std::string ExcludeText;

@@ -3,7 +3,9 @@
 #include <bit>
 
 #include "io_error.h"
+#include "letter_case.h"
 #include "read_ahead.h"
+#include "statement_pass.h"
 #include "text.h"
 
 namespace {
@@ -21,13 +23,17 @@ void FilterPass::Run()
 {
     // Every run starts from scratch, also a second run of the same object.
     ctx_.Filtered.Clear(ctx_.Log);
-    selection_ =
-        ctx_.Selection && !ctx_.BuildUsers ? UsersSelection(*ctx_.Selection) : UsersSelection();
+    selection_ = ctx_.Selection && !ctx_.BuildUsers ? UsersSelection(*ctx_.Selection, Letters())
+                                                    : UsersSelection();
     state_ = {};
     lastHandled_ = {};
     headerPassed_ = true;
     foundCount_ = shownCount_ = matchNumber_ = lastFoundShown_ = 0;
     ReadOptions();
+    if (options_.WholeChk) {
+        RunStatements();
+        return;
+    }
 
     line_.Line = -1;
     ResetRecordState();
@@ -68,6 +74,26 @@ void FilterPass::Run()
     lines_ = nullptr;
     readAhead_.reset();
     ownLines_.reset();
+}
+
+// Whole statements go their own way, so the line-by-line pass stays as fast
+// as it is without them.
+void FilterPass::RunStatements()
+{
+    StatementPass pass(ctx_, {options_, include_, exclude_, selection_, userFilterInForce_},
+                       output_);
+    const auto takeCounts = [&] {
+        foundCount_ = pass.FoundCount();
+        shownCount_ = pass.ShownCount();
+        linesRead_ = pass.LinesRead();
+    };
+    try {
+        pass.Run();
+    } catch (...) {
+        takeCounts();
+        throw;
+    }
+    takeCounts();
 }
 
 // Moves line_ to the next line of the log, reading the next block when this
@@ -116,8 +142,8 @@ PassOutput &FilterPass::Out()
 void FilterPass::ReadOptions()
 {
     options_ = source_.CurrentOptions();
-    include_.Update(options_.IncludeText, options_.RegexChk);
-    exclude_.Update(options_.ExcludeText, options_.RegexChk);
+    include_.Update(options_.IncludeText, options_.RegexChk, Letters());
+    exclude_.Update(options_.ExcludeText, options_.RegexChk, Letters());
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
     fullLayouts_ =
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
@@ -166,7 +192,7 @@ void FilterPass::Prepare(std::int64_t line)
 std::string_view FilterPass::UpperLine()
 {
     if (!upperReady_) {
-        text::UpperCase(line_.LineText, upper_);
+        text::UpperCase(line_.LineText, upper_, Letters());
         line_.UpperText = upper_;
         upperReady_ = true;
     }
@@ -235,7 +261,7 @@ void FilterPass::StoreRecord()
     for (unsigned mask = unstored_; mask != 0; mask &= mask - 1) {
         const int column = std::countr_zero(mask);
         ctx_.Record.RecordCols[column].assign(columns_[column]);
-        text::UpperCase(columns_[column], ctx_.Record.RecordColsUpper[column]);
+        text::UpperCase(columns_[column], ctx_.Record.RecordColsUpper[column], Letters());
     }
     unstored_ = 0;
 }
@@ -277,7 +303,7 @@ void FilterPass::AddUsersOf(const LineClass &c)
     if (ctx_.GridMode) {
         if (Columns()[kDbUserCol].empty())
             return;
-        BuildRecordUserKey(Columns(), scratch_);
+        BuildRecordUserKey(Columns(), scratch_, Letters());
         ctx_.Users.AddLineToUsers(scratch_);
     } else if (c.FeedsUsers) {
         ctx_.Users.AddLineToUsers(UpperLine());

@@ -60,6 +60,8 @@ struct PassContext {
     // When set, the lines are taken from here rather than read from Log,
     // once: a log that streams in, which only one run can read.
     LineSource *Stream = nullptr;
+    // The letter case of a stream's lines (a log's own is its store's).
+    LetterCase StreamLetters = LetterCase::Ascii;
 };
 
 // One filter pass over the log: each line is trimmed, split (tab-delimited
@@ -86,6 +88,8 @@ private:
     enum class Step { Next, Stop };
 
     void ReadOptions();
+    LetterCase Letters() const { return ctx_.Log ? ctx_.Log->Letters() : ctx_.StreamLetters; }
+    void RunStatements();
     bool NextLine();
     // The fast path: lines that cannot pass and change nothing are not
     // looked at. See filter_pass_skip.cpp.

@@ -12,8 +12,10 @@
 bool FilterPass::CanSkipLines() const
 {
     const bool headerRule = !ctx_.GridMode && (userFilterInForce_ || !options_.DateText.empty());
-    return !include_.Empty() && !include_.IsRegex() && !ctx_.BuildUsers && !options_.CommentsChk &&
-           !headerRule;
+    // Unicode folding maps some letters beyond ASCII onto ASCII ones, which a
+    // search for the upper-case text alone would miss.
+    return !include_.Empty() && !include_.IsRegex() && Letters() == LetterCase::Ascii &&
+           !ctx_.BuildUsers && !options_.CommentsChk && !headerRule;
 }
 
 // The next line to handle in the block: one that may hold the include text,

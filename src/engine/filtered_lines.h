@@ -32,6 +32,9 @@ public:
     // Calls `take` with the text of every entry in turn, reading the log once.
     void ForEachText(const std::function<void(std::string_view)> &take) const;
 
+    // The log the lines came from, if any.
+    const LogLines *Log() const { return log_.get(); }
+
     // Bytes held for the line numbers.
     std::size_t MemoryBytes() const;
 

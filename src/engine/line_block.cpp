@@ -151,18 +151,26 @@ void BlockReader::IndexLineEnds(std::size_t to)
 {
     const char *const base = Buffer().get();
     std::size_t at = 0;
+    std::vector<std::size_t> &highPieces = halves_[current_].HighPieces;
+    highPieces.clear();
 #if defined(__SSE2__)
     // 64 bytes at a time into a bit mask: lines are short, so a call to
-    // memchr per line would cost more than the scan itself.
+    // memchr per line would cost more than the scan itself. The pieces with
+    // bytes beyond ASCII are noted on the way, for free.
     const __m128i cr = _mm_set1_epi8(kCr);
+    __m128i high = _mm_setzero_si128();
     auto crMask = [&](std::size_t offset) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + offset));
+        high = _mm_or_si128(high, chunk);
         return static_cast<std::uint64_t>(
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr))));
     };
     for (; to - at >= 64; at += 64) {
+        high = _mm_setzero_si128();
         std::uint64_t mask =
             crMask(at) | crMask(at + 16) << 16 | crMask(at + 32) << 32 | crMask(at + 48) << 48;
+        if (_mm_movemask_epi8(high) != 0)
+            highPieces.push_back(at);
         if (Ends().size() < endCount_ + 64)
             Ends().resize(std::max<std::size_t>(2 * Ends().size(), 4096));
         // Four offsets are written whatever the count (a chunk rarely holds
@@ -179,6 +187,14 @@ void BlockReader::IndexLineEnds(std::size_t to)
         endCount_ += count;
     }
 #endif
+    // The rest, shorter than a piece, is one more piece.
+    for (std::size_t rest = at; rest < to; ++rest) {
+        if (static_cast<unsigned char>(base[rest]) >= 0x80) {
+            highPieces.push_back(at);
+            break;
+        }
+    }
+    Block().highPieces_ = highPieces;
     while (const void *found = std::memchr(base + at, kCr, to - at)) {
         const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
         if (Ends().size() <= endCount_)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
         const std::size_t start = StartOf(entry);
         return {bytes_ + start, ends_[entry] - start};
     }
+    // The block's bytes: its lines with their line ends.
+    std::string_view Data() const { return {bytes_, size_}; }
+    // Where the pieces of Data() that hold bytes beyond ASCII start, in
+    // order: pieces are 64 bytes long, the last one may be shorter. A
+    // character beyond ASCII lies within a run of such pieces.
+    std::span<const std::size_t> HighPieces() const { return highPieces_; }
+    static constexpr std::size_t kPieceSize = 64;
     // Where line `line` starts in the block's bytes.
     std::size_t OffsetOf(std::int64_t line) const
     {
@@ -69,6 +77,7 @@ private:
     std::size_t count_ = 0;
     std::int64_t base_ = 0; // the line of ends_[0]
     std::int64_t firstLine_ = 0;
+    std::span<const std::size_t> highPieces_;
 };
 
 // Where a pass takes its lines: the log store, or a stream.
@@ -127,6 +136,8 @@ private:
         // Line ends of its block, with room to spare for the scan's wide
         // writes.
         std::vector<std::size_t> Ends;
+        // Where its 64-byte pieces with bytes beyond ASCII start.
+        std::vector<std::size_t> HighPieces;
         LineBlock Block;
     };
     Half halves_[2];

@@ -4,14 +4,20 @@
 
 #include <re2/re2.h>
 
+#include "letter_case.h"
+#include "utf8_check.h"
+
 namespace {
 
-// Lines are 8-bit text without a code page: Latin-1 makes every byte one
-// character, so no line is rejected as bad UTF-8 and offsets are byte offsets.
-RE2::Options ExpressionOptions()
+// Windows-1252 lines are read as Latin-1, which makes every byte one
+// character, so offsets are byte offsets. UTF-8 lines are read as
+// characters, so that case is ignored beyond ASCII; a byte that is no valid
+// UTF-8 matches nothing but itself.
+RE2::Options ExpressionOptions(LetterCase letters)
 {
     RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_encoding(letters == LetterCase::Unicode ? RE2::Options::EncodingUTF8
+                                                        : RE2::Options::EncodingLatin1);
     options.set_case_sensitive(false);
     options.set_log_errors(false);
     // Room for the automaton of a long pattern on long lines.
@@ -21,21 +27,52 @@ RE2::Options ExpressionOptions()
 
 } // namespace
 
-LineMatcher::LineMatcher(std::string_view text, bool regex) : text_(text), expression_(regex)
+LineMatcher::LineMatcher(std::string_view text, bool regex, LetterCase letters)
+    : text_(text), expression_(regex), letters_(letters)
 {
-    if (!regex || text_.empty())
+    if (!regex) {
+        // The boxes upper-case a to z only: other letters are typed as they
+        // come.
+        needle_ = letters == LetterCase::Ascii ? text_ : text::UpperCase(text_, letters);
         return;
-    auto compiled = std::make_shared<const RE2>(text_, ExpressionOptions());
+    }
+    if (text_.empty())
+        return;
+    auto compiled = std::make_shared<const RE2>(text_, ExpressionOptions(letters));
     if (!compiled->ok())
         throw InvalidExpression("\"" + text_ +
                                 "\" is no valid regular expression: " + compiled->error());
     regex_ = std::move(compiled);
 }
 
-void LineMatcher::Update(std::string_view text, bool regex)
+void LineMatcher::Update(std::string_view text, bool regex, LetterCase letters)
 {
-    if (text != text_ || regex != expression_)
-        *this = LineMatcher(text, regex);
+    if (text != text_ || regex != expression_ || letters != letters_)
+        *this = LineMatcher(text, regex, letters);
+}
+
+bool LineMatcher::MatchesUnicode(std::string_view line) const
+{
+    return text::ContainsInUpper(line, needle_, letters_, upper_);
+}
+
+// Found in the upper-case form, whose characters may be longer or shorter
+// than the line's: each place is led back to the line's characters.
+std::vector<TextRange> LineMatcher::FindAllUnicode(std::string_view line) const
+{
+    std::vector<std::size_t> sources;
+    text::UpperCaseMapped(line, upper_, sources);
+    std::vector<TextRange> ranges;
+    for (std::size_t from = 0; from < upper_.size();) {
+        const std::size_t at = text::IndexOf(std::string_view(upper_).substr(from), needle_);
+        if (at == std::string_view::npos)
+            break;
+        const std::size_t begin = from + at;
+        const std::size_t end = begin + needle_.size();
+        ranges.push_back({sources[begin], sources[end]});
+        from = end;
+    }
+    return ranges;
 }
 
 bool LineMatcher::MatchesExpression(std::string_view line) const
@@ -48,13 +85,15 @@ std::vector<TextRange> LineMatcher::FindAll(std::string_view line) const
     std::vector<TextRange> ranges;
     if (text_.empty())
         return ranges;
+    if (!regex_ && letters_ == LetterCase::Unicode && HasNonAscii(line))
+        return FindAllUnicode(line);
     if (!regex_) {
         for (std::size_t from = 0; from < line.size();) {
-            const std::size_t at = text::IndexOfInUpper(line.substr(from), text_);
+            const std::size_t at = text::IndexOfInUpper(line.substr(from), needle_);
             if (at == std::string_view::npos)
                 break;
-            ranges.push_back({from + at, from + at + text_.size()});
-            from += at + text_.size();
+            ranges.push_back({from + at, from + at + needle_.size()});
+            from += at + needle_.size();
         }
         return ranges;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text.h"
+#include "text_encoding.h"
 
 namespace re2 {
 class RE2;
@@ -30,17 +31,18 @@ struct TextRange {
 // The test of a line against an include or exclude text. Literal, the text is
 // found in the line's upper-case form (the boxes hold upper case); as a
 // regular expression it is matched anywhere in the line, ignoring case, in
-// time linear in the line whatever the pattern.
+// time linear in the line whatever the pattern. In a UTF-8 log (Unicode
+// letter case) every letter has its case ignored, and expressions read
+// characters rather than bytes.
 class LineMatcher {
 public:
     LineMatcher() = default;
     // Throws InvalidExpression when `regex` is set and the text is no valid
     // expression.
-    LineMatcher(std::string_view text, bool regex);
+    LineMatcher(std::string_view text, bool regex, LetterCase letters = LetterCase::Ascii);
 
-    // Compiles anew only when the text or its kind changed: a pass rereads
-    // the options at every pause.
-    void Update(std::string_view text, bool regex);
+    // Compiles anew only when the text, its kind or the letter case changed.
+    void Update(std::string_view text, bool regex, LetterCase letters = LetterCase::Ascii);
 
     bool Empty() const { return text_.empty(); }
     bool IsRegex() const { return expression_; }
@@ -49,7 +51,11 @@ public:
     // The literal test stays inline: it runs for every line of a pass.
     bool Matches(std::string_view line) const
     {
-        return regex_ ? MatchesExpression(line) : text::ContainsInUpper(line, text_);
+        if (regex_)
+            return MatchesExpression(line);
+        if (letters_ == LetterCase::Ascii)
+            return text::ContainsInUpper(line, needle_);
+        return MatchesUnicode(line);
     }
 
     // Every place the text stands in `line`, left to right and not
@@ -58,8 +64,15 @@ public:
 
 private:
     bool MatchesExpression(std::string_view line) const;
+    bool MatchesUnicode(std::string_view line) const;
+    std::vector<TextRange> FindAllUnicode(std::string_view line) const;
 
     std::string text_;
+    // The literal text in upper case by the letter case.
+    std::string needle_;
     bool expression_ = false;
+    LetterCase letters_ = LetterCase::Ascii;
+    // The upper-case form of the line in hand, when one has to be made.
+    mutable std::string upper_;
     std::shared_ptr<const re2::RE2> regex_;
 };

@@ -1,10 +1,16 @@
 #include "log_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "io_error.h"
+#include "prefix_input.h"
+#include "utf16_input.h"
+#include "utf16_text.h"
+#include "utf8_check.h"
 
 const char *const kLogFileChanged =
     "The log file has changed since it was imported. Import it again.";
@@ -12,6 +18,7 @@ const char *const kLogFileChanged =
 namespace {
 
 constexpr std::size_t kHeadBytes = 20;
+constexpr std::size_t kMarkBytes = 3; // the longest byte order mark
 
 class TextInput : public ByteInput {
 public:
@@ -27,6 +34,23 @@ public:
 
 private:
     std::string_view rest_;
+};
+
+// A UTF-16 file read again from a place where a character starts.
+class Utf16FileInput : public ByteInput {
+public:
+    Utf16FileInput(std::unique_ptr<ByteInput> file, std::uint64_t limit, bool bigEndian)
+        : file_(std::move(file)), decoded_(*file_, limit, bigEndian)
+    {
+    }
+    std::size_t Read(char *buffer, std::size_t count) override
+    {
+        return decoded_.Read(buffer, count);
+    }
+
+private:
+    std::unique_ptr<ByteInput> file_;
+    Utf16Input decoded_;
 };
 
 // Text in memory as the origin of a store: it cannot change.
@@ -56,7 +80,7 @@ public:
           start_(first_ < static_cast<std::int64_t>(log.starts_.size())
                      ? log.starts_[static_cast<std::size_t>(first_)]
                      : log.size_),
-          input_(log.origin_->Open(start_)),
+          input_(log.OpenEntry(static_cast<std::size_t>(first_))),
           blocks_(*input_, log.size_ - start_, first_ * kIndexStep, readSize),
           reached_(std::clamp<std::int64_t>(from, 0, log.count_))
     {
@@ -111,39 +135,118 @@ std::string LogLines::operator[](std::int64_t index) const
     return std::string(block->Line(index));
 }
 
+std::uint64_t LogLines::FileOffsetOf(std::size_t entry) const
+{
+    if (IsUtf16(encoding_))
+        return entry < fileStarts_.size() ? fileStarts_[entry] : fileSize_;
+    return markSize_ + (entry < starts_.size() ? starts_[entry] : size_);
+}
+
+std::unique_ptr<ByteInput> LogLines::OpenEntry(std::size_t entry) const
+{
+    const std::uint64_t offset = FileOffsetOf(entry);
+    std::unique_ptr<ByteInput> file = origin_->Open(offset);
+    if (!IsUtf16(encoding_))
+        return file;
+    return std::make_unique<Utf16FileInput>(std::move(file), fileSize_ - offset,
+                                            encoding_ == TextEncoding::Utf16Be);
+}
+
+// Indexes the lines of the blocks an import reads. For a UTF-16 file it
+// counts the code units the lines came from, so that each indexed line also
+// has its place in the file.
+class LogLines::Indexer {
+public:
+    explicit Indexer(LogLines &lines) : lines_(lines) {}
+
+    void Add(const LineBlock &block, std::uint64_t offset)
+    {
+        const std::string_view data = block.Data();
+        const bool utf16 = IsUtf16(lines_.encoding_);
+        for (std::int64_t line = (block.FirstLine() + kIndexStep - 1) / kIndexStep * kIndexStep;
+             line < block.EndLine(); line += kIndexStep) {
+            const std::size_t at = block.OffsetOf(line);
+            lines_.starts_.push_back(offset + at);
+            if (utf16) {
+                CountUnits(data, at);
+                lines_.fileStarts_.push_back(lines_.markSize_ + 2 * units_);
+            }
+        }
+        if (utf16)
+            CountUnits(data, data.size());
+        lines_.count_ = block.EndLine();
+        counted_ = 0;
+    }
+
+private:
+    void CountUnits(std::string_view data, std::size_t to)
+    {
+        units_ += Utf16UnitsOf(data.substr(counted_, to - counted_));
+        counted_ = to;
+    }
+
+    LogLines &lines_;
+    std::uint64_t units_ = 0;
+    std::size_t counted_ = 0; // in the block in hand
+};
+
 std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> origin,
                                            ByteInput &input, std::uint64_t limit, ByteInput *rest,
-                                           std::size_t readSize)
+                                           std::size_t readSize, EncodingChoice encoding)
 {
     std::shared_ptr<LogLines> lines(new LogLines());
     lines->origin_ = std::move(origin);
     lines->readSize_ = readSize;
-    BlockReader blocks(input, limit, 0, readSize);
+
+    // The first read, as large as the others, also shows the byte order mark.
+    std::string head = ReadHead(input, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                           limit, std::max(readSize, kMarkBytes))));
+    const std::optional<ByteOrderMark> mark = MarkAtStart(head);
+    lines->encoding_ = encoding ? *encoding : mark ? mark->Encoding : TextEncoding::Windows1252;
+    lines->markSize_ = mark && mark->Encoding == lines->encoding_ ? mark->Size : 0;
+    const bool detect = !encoding && !mark;
+    const bool utf16 = IsUtf16(lines->encoding_);
+
+    PrefixInput data(std::move(head), lines->markSize_, input);
+    const std::uint64_t dataLimit = limit - lines->markSize_;
+    std::optional<Utf16Input> decoded;
+    if (utf16)
+        decoded.emplace(data, dataLimit, lines->encoding_ == TextEncoding::Utf16Be);
+    // The decoder keeps to the file's limit; its UTF-8 is longer or shorter.
+    BlockReader blocks(decoded ? static_cast<ByteInput &>(*decoded) : data,
+                       decoded ? UINT64_MAX : dataLimit, 0, readSize);
+    Indexer index(*lines);
+    Utf8Check utf8;
     while (const LineBlock *block = blocks.NextBlock()) {
-        const std::uint64_t offset = blocks.Consumed();
         if (block->FirstLine() == 0)
             lines->head_ = block->Line(0).substr(0, kHeadBytes);
-        for (std::int64_t line = (block->FirstLine() + kIndexStep - 1) / kIndexStep * kIndexStep;
-             line < block->EndLine(); line += kIndexStep)
-            lines->starts_.push_back(offset + block->OffsetOf(line));
-        lines->count_ = block->EndLine();
+        if (detect)
+            utf8.ScanPieces(block->Data(), block->HighPieces(), LineBlock::kPieceSize);
+        index.Add(*block, blocks.Consumed());
     }
+    if (detect && utf8.IsUtf8())
+        lines->encoding_ = TextEncoding::Utf8;
     lines->size_ = blocks.Consumed();
+    lines->fileSize_ = lines->markSize_ + (decoded ? decoded->BytesRead() : lines->size_);
+    lines->oddByte_ = decoded && decoded->HadOddByte();
+    lines->loneSurrogate_ = decoded && decoded->HadLoneSurrogate();
     char probe = 0;
     lines->grew_ =
-        rest && !blocks.StoppedAtCtrlZ() && lines->size_ == limit && rest->Read(&probe, 1) > 0;
+        rest && !blocks.StoppedAtCtrlZ() && lines->fileSize_ == limit && rest->Read(&probe, 1) > 0;
     return lines;
 }
 
-std::shared_ptr<LogLines> LogLines::FromText(std::string_view data, std::size_t readSize)
+std::shared_ptr<LogLines> LogLines::FromText(std::string_view data, std::size_t readSize,
+                                             EncodingChoice encoding)
 {
-    return FromOwnedText(std::string(data), readSize);
+    return FromOwnedText(std::string(data), readSize, encoding);
 }
 
-std::shared_ptr<LogLines> LogLines::FromOwnedText(std::string data, std::size_t readSize)
+std::shared_ptr<LogLines> LogLines::FromOwnedText(std::string data, std::size_t readSize,
+                                                  EncodingChoice encoding)
 {
     const std::uint64_t size = data.size();
     auto origin = std::make_shared<TextOrigin>(std::move(data));
     const std::unique_ptr<ByteInput> input = origin->Open(0);
-    return Import(std::move(origin), *input, size, nullptr, readSize);
+    return Import(std::move(origin), *input, size, nullptr, readSize, encoding);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "line_block.h"
+#include "text_encoding.h"
 
 // Where a store reads its log's bytes again: the log file, or text in memory.
 class LogOrigin {
@@ -38,6 +39,18 @@ public:
     // Up to the first 20 bytes of the first line, which tell the log's form.
     const std::string &FirstLineHead() const { return head_; }
 
+    // The encoding the file is in; the lines are its bytes (Windows-1252,
+    // UTF-8) or UTF-8 made from it (UTF-16). A byte order mark is not part of
+    // the first line.
+    TextEncoding Encoding() const { return encoding_; }
+    LetterCase Letters() const { return LetterCaseOf(encoding_); }
+    // True when the file started with the byte order mark of its encoding.
+    bool HadMark() const { return markSize_ > 0; }
+    // Damage found in a UTF-16 file, shown as U+FFFD: an odd byte at its end,
+    // a lone surrogate.
+    bool HadOddByte() const { return oddByte_; }
+    bool HadLoneSurrogate() const { return loneSurrogate_; }
+
     void CheckUnchanged() const { origin_->CheckUnchanged(); }
     // The lines from `line` on, block by block, in reads of `readSize` bytes.
     // Throws IoError(kLogFileChanged) when the file no longer holds them where
@@ -54,24 +67,35 @@ public:
     // Ctrl+Z ending the data: a store whose origin is memory. Small reads let
     // tests put block boundaries anywhere.
     static std::shared_ptr<LogLines> FromText(std::string_view data,
-                                              std::size_t readSize = BlockReader::kReadSize);
+                                              std::size_t readSize = BlockReader::kReadSize,
+                                              EncodingChoice encoding = {});
     // The same, keeping `data` itself rather than a copy.
     static std::shared_ptr<LogLines> FromOwnedText(std::string data,
-                                                   std::size_t readSize = BlockReader::kReadSize);
+                                                   std::size_t readSize = BlockReader::kReadSize,
+                                                   EncodingChoice encoding = {});
 
     // Reads the whole of `input` (at most `limit` bytes), indexing its lines.
     // When all `limit` bytes were read, one more byte asked of `rest` tells
-    // whether the file has grown since.
+    // whether the file has grown since. Without a chosen encoding, a byte
+    // order mark decides; without one, the log is UTF-8 when all its bytes
+    // are valid UTF-8 and some are beyond ASCII, else Windows-1252.
     static std::shared_ptr<LogLines> Import(std::shared_ptr<const LogOrigin> origin,
                                             ByteInput &input, std::uint64_t limit,
                                             ByteInput *rest = nullptr,
-                                            std::size_t readSize = BlockReader::kReadSize);
+                                            std::size_t readSize = BlockReader::kReadSize,
+                                            EncodingChoice encoding = {});
 
     static constexpr std::int64_t kIndexStep = 64;
 
 private:
     class Reader;
+    class Indexer;
     LogLines() = default;
+
+    // Where the file holds index entry `entry` (or the data's end).
+    std::uint64_t FileOffsetOf(std::size_t entry) const;
+    // The lines' bytes from that place on, decoded when the file is UTF-16.
+    std::unique_ptr<ByteInput> OpenEntry(std::size_t entry) const;
 
     std::shared_ptr<const LogOrigin> origin_;
     // Offset of lines 0, 64, 128, ... just after the previous line's CR (an LF
@@ -82,6 +106,14 @@ private:
     bool grew_ = false;
     std::size_t readSize_ = BlockReader::kReadSize;
     std::string head_;
+    TextEncoding encoding_ = TextEncoding::Windows1252;
+    std::size_t markSize_ = 0;
+    // UTF-16: the file offsets of the indexed lines, and the file's bytes
+    // read, as the lines' offsets count the UTF-8 made from them.
+    std::deque<std::uint64_t> fileStarts_;
+    std::uint64_t fileSize_ = 0;
+    bool oddByte_ = false;
+    bool loneSurrogate_ = false;
 };
 
 extern const char *const kLogFileChanged;

@@ -207,7 +207,7 @@ std::uint64_t FileSizeOf(const std::string &path)
 }
 
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
-                                      const FileCalls &calls)
+                                      const FileCalls &calls, EncodingChoice encoding)
 {
     const FileCalls used = calls.Read ? calls : FileCalls{SystemRead};
     struct stat st {};
@@ -216,7 +216,8 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
     FileInput input(file.Get(), used);
     ProgressInput reported(input, progress);
     auto origin = std::make_shared<LogFileOrigin>(path, st, used);
-    auto lines = LogLines::Import(origin, reported, static_cast<std::uint64_t>(st.st_size), &input);
+    auto lines = LogLines::Import(origin, reported, static_cast<std::uint64_t>(st.st_size), &input,
+                                  BlockReader::kReadSize, encoding);
     // A file changed in any other way while read is told by its size or its
     // time at the first later check.
     origin->SetGrowing(lines->Grew());
@@ -228,7 +229,8 @@ std::unique_ptr<ByteInput> DescriptorInput(int fd)
     return std::make_unique<FileInput>(fd, FileCalls{SystemRead});
 }
 
-std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress)
+std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress,
+                                        EncodingChoice encoding)
 {
     FileInput input(fd, FileCalls{SystemRead});
     ProgressInput reported(input, progress);
@@ -242,7 +244,7 @@ std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress)
             if (got == 0)
                 break;
         }
-        return LogLines::FromOwnedText(std::move(data));
+        return LogLines::FromOwnedText(std::move(data), BlockReader::kReadSize, encoding);
     } catch (const std::bad_alloc &) {
         throw IoError("Not enough memory to read the log file");
     }

@@ -41,14 +41,16 @@ struct FileCalls {
 // opened: a live trace that keeps growing is read to that point (the store
 // says so). Never mapped, so a writer that truncates the file meanwhile
 // cannot harm the program. The store's later reads go through `calls` too.
+// Without a chosen encoding it is detected (see LogLines::Import).
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
-                                      const FileCalls &calls = {});
+                                      const FileCalls &calls = {}, EncodingChoice encoding = {});
 
 // Reads a log from a descriptor that is already open (standard input, a
 // pipe, a FIFO) to its end. Such input cannot be read a second time, so the
 // store keeps its bytes in memory. The descriptor stays open. A read failure
 // throws IoError with the system's text.
-std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress);
+std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress,
+                                        EncodingChoice encoding = {});
 
 // The bytes of a descriptor that is already open, read as they come (a
 // descriptor left non-blocking is waited for). The descriptor stays open. A

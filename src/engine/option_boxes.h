@@ -16,6 +16,7 @@ enum class BoxRole {
     Reverse,    // inverts the verdict
     ScreenStop, // ends the pass when the results box is full
     Regex,      // makes the include and exclude texts regular expressions
+    Whole,      // makes the statement, not the line, the unit of a pass
 };
 
 // One check box of the filter options.
@@ -60,6 +61,7 @@ inline constexpr OptionBox kOptionBoxes[] = {
     {"RevChk", &FilterOptions::RevChk, BoxRole::Reverse, {}, {}, false, "--reverse"},
     {"ScreenStopChk", &FilterOptions::ScreenStopChk, BoxRole::ScreenStop},
     {"RegexChk", &FilterOptions::RegexChk, BoxRole::Regex, {}, {}, false, "--regex"},
+    {"WholeChk", &FilterOptions::WholeChk, BoxRole::Whole, {}, {}, false, "--whole"},
 };
 
 inline constexpr std::size_t kOptionBoxCount = std::size(kOptionBoxes);
@@ -75,7 +77,7 @@ constexpr bool IsKindBox(const OptionBox &box)
 constexpr bool ClearsAll(const OptionBox &box)
 {
     return box.Role != BoxRole::All && box.Role != BoxRole::ScreenStop &&
-           box.Role != BoxRole::Regex;
+           box.Role != BoxRole::Regex && box.Role != BoxRole::Whole;
 }
 
 // The boxes of one role, in table order.
@@ -102,6 +104,6 @@ constexpr bool EachFieldOnce()
 }
 } // namespace option_boxes_detail
 
-// Twenty boxes, each field and name once: a box cannot go missing or
+// Twenty-one boxes, each field and name once: a box cannot go missing or
 // stand for two.
-static_assert(kOptionBoxCount == 20 && option_boxes_detail::EachFieldOnce());
+static_assert(kOptionBoxCount == 21 && option_boxes_detail::EachFieldOnce());

@@ -10,6 +10,7 @@
 
 #include "io_error.h"
 #include "pending_files.h"
+#include "saved_form.h"
 
 const char *const kCannotCreateOutputFile = "Cannot create output file";
 
@@ -189,22 +190,30 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines, const KeepGoing &ke
     // does: the caller may keep it while the error is shown.
     try {
         CreateTemp();
-        std::string buffer;
+        const SavedForm form(lines.Log());
+        std::string buffer(form.Mark());
         buffer.reserve(kWriteBuffer);
         lines.ForEachText([&](std::string_view line) {
-            if (buffer.size() + line.size() + 2 > kWriteBuffer && !buffer.empty()) {
+            const std::size_t most = form.MostBytes(line.size());
+            if (buffer.size() + most > kWriteBuffer && !buffer.empty()) {
                 WriteAll(buffer.data(), buffer.size());
                 buffer.clear();
                 if (keepGoing && !keepGoing())
                     throw OperationCancelled();
             }
-            if (line.size() + 2 > kWriteBuffer) {
+            // A huge line goes out on its own rather than growing the buffer.
+            if (most > kWriteBuffer && !form.Transcodes()) {
                 WriteAll(line.data(), line.size());
                 WriteAll("\r\n", 2);
                 return;
             }
-            buffer += line;
-            buffer += "\r\n";
+            if (most > kWriteBuffer) {
+                std::string huge;
+                form.Append(line, "\r\n", huge);
+                WriteAll(huge.data(), huge.size());
+                return;
+            }
+            form.Append(line, "\r\n", buffer);
         });
         WriteAll(buffer.data(), buffer.size());
 

@@ -32,7 +32,9 @@ public:
     using KeepGoing = std::function<bool()>;
 
     // Creates the new file, writes each line (read again from the log)
-    // followed by CR LF, flushes, closes and renames. Throws IoError with the
+    // followed by CR LF in the log's encoding, flushes, closes and renames.
+    // UTF-16 starts with its byte order mark, UTF-8 with its mark when the
+    // log had one; a UTF-8 line that is no valid UTF-8 keeps its bytes. Throws IoError with the
     // system's text on a failure, IoError(kLogFileChanged) when the log's file
     // has changed since its import, and OperationCancelled when `keepGoing`
     // gives up; in every case the new file is removed and the target stays as

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "letter_case.h"
 #include "text.h"
 
 namespace {
@@ -87,19 +88,20 @@ void UsersTree::Clear()
     idIndex_.clear();
 }
 
-void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns, std::string &key)
+void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns, std::string &key,
+                        LetterCase letters)
 {
     AppendRecordUserKey(columns, key);
-    text::UpperCase(key, key);
+    text::UpperCase(key, key, letters);
 }
 
-UsersSelection::UsersSelection(const TreeSelection &node)
+UsersSelection::UsersSelection(const TreeSelection &node, LetterCase letters) : letters_(letters)
 {
     if (node.HasParent) {
-        user_ = text::UpperCase(node.ParentText);
-        spid_ = text::UpperCase(node.Text);
+        user_ = text::UpperCase(node.ParentText, letters);
+        spid_ = text::UpperCase(node.Text, letters);
     } else {
-        user_ = text::UpperCase(node.Text);
+        user_ = text::UpperCase(node.Text, letters);
     }
     userNeedle_ = std::string(kUserMarker) + user_;
     spidNeedle_ = std::string(kSpidMarker) + spid_;
@@ -110,14 +112,14 @@ bool UsersSelection::MatchesFields(const std::array<std::string_view, kGridColum
 {
     scratch.clear();
     AppendRecordLabel(columns, scratch);
-    if (!text::ContainsInUpper(scratch, user_))
+    if (!text::ContainsInUpper(scratch, user_, letters_, upper_))
         return false;
     return spid_.empty() || text::IndexOfInUpper(columns[kIdCol], spid_) != std::string::npos;
 }
 
 bool UsersSelection::MatchesCommentText(std::string_view LineText) const
 {
-    if (user_.empty() || !text::ContainsInUpper(LineText, userNeedle_))
+    if (user_.empty() || !text::ContainsInUpper(LineText, userNeedle_, letters_, upper_))
         return false;
     return spid_.empty() || text::ContainsInUpper(LineText, spidNeedle_);
 }

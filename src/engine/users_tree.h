@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text_encoding.h"
 #include "trace_record.h"
 
 // Every user met in the log, with the connection IDs seen for it, in the order
@@ -47,9 +48,9 @@ private:
 // The key from which a tab-delimited record's user and connection are read:
 // "USER=" DB User "(" Domain, and "/" Login ID ")SPID=" ID "," only when the
 // record has a "Terminal Id". Built from the columns as they stand in the line
-// and upper-cased, into `key`, reusing its capacity.
-void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns,
-                        std::string &key);
+// and upper-cased by the log's letter case, into `key`, reusing its capacity.
+void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns, std::string &key,
+                        LetterCase letters = LetterCase::Ascii);
 
 // A node of the Users tree as selected in the window.
 struct TreeSelection {
@@ -62,8 +63,9 @@ struct TreeSelection {
 class UsersSelection {
 public:
     UsersSelection() = default;
-    // Upper-cases the node's text, and its parent's for a connection node.
-    explicit UsersSelection(const TreeSelection &node);
+    // Upper-cases the node's text, and its parent's for a connection node,
+    // by the log's letter case, which the tests below follow too.
+    explicit UsersSelection(const TreeSelection &node, LetterCase letters = LetterCase::Ascii);
 
     const std::string &SelectedUser() const { return user_; }
     const std::string &SelectedSpid() const { return spid_; }
@@ -83,4 +85,7 @@ private:
     std::string spid_;
     std::string userNeedle_;
     std::string spidNeedle_;
+    LetterCase letters_ = LetterCase::Ascii;
+    // The upper-case form of a text beyond ASCII.
+    mutable std::string upper_;
 };

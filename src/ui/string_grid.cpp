@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include "cell_marks.h"
 #include "text_codec.h"
 
 namespace ui {
@@ -135,11 +136,17 @@ int GridCells::columnCount(const QModelIndex &parent) const
 
 QVariant GridCells::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) ||
         static_cast<std::size_t>(index.row()) >= rowStart_.size())
         return {};
     // Every paint converts what it shows: only the start of a huge cell.
-    return ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
+    QString text = ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
+    // A cell is one line high: its line ends show as a mark, and its tip
+    // shows them as they are.
+    if (role == Qt::DisplayRole)
+        text.replace(QLatin1Char('\n'), kLineEndMark);
+    return text;
 }
 
 bool GridCells::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -171,9 +178,11 @@ Qt::ItemFlags GridCells::flags(const QModelIndex &index) const
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
-StringGrid::StringGrid(QWidget *parent) : QTableView(parent), cells_(new GridCells(this))
+StringGrid::StringGrid(QWidget *parent)
+    : QTableView(parent), cells_(new GridCells(this)), marks_(new CellMarks(this))
 {
     setModel(cells_);
+    setItemDelegate(marks_);
     // Row headers show each row's line in the log.
     verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -188,8 +197,9 @@ StringGrid::StringGrid(QWidget *parent) : QTableView(parent), cells_(new GridCel
     setTabKeyNavigation(false);
     setWordWrap(false);
     setContextMenuPolicy(Qt::NoContextMenu);
-    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    setEditTriggers(EditKeyPressed | AnyKeyPressed);
     viewport()->installEventFilter(this);
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, &StringGrid::RowDblClick);
 }
 
 int StringGrid::ColWidth(int col) const
@@ -213,6 +223,30 @@ void StringGrid::SetDefaultRowHeight(int height)
     verticalHeader()->setDefaultSectionSize(height);
 }
 
+void StringGrid::SetHighlight(LineMatcher matcher)
+{
+    marks_->SetMatcher(std::move(matcher));
+    viewport()->update();
+}
+
+std::vector<StringGrid::Highlight> StringGrid::VisibleHighlights() const
+{
+    std::vector<Highlight> shown;
+    const QRect area = viewport()->rect();
+    const int firstRow = rowAt(area.top());
+    if (firstRow < 0)
+        return shown;
+    const int lastRow = rowAt(area.bottom()) < 0 ? model()->rowCount() - 1 : rowAt(area.bottom());
+    const int firstCol = std::max(columnAt(area.left()), 0);
+    const int lastCol =
+        columnAt(area.right()) < 0 ? GridCells::kColumns - 1 : columnAt(area.right());
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = firstCol; col <= lastCol; ++col)
+            for (const CharRange &mark : marks_->Marks(model()->index(row, col)))
+                shown.push_back({row + 1, col, mark.Begin, mark.End});
+    return shown;
+}
+
 void StringGrid::setVisible(bool visible)
 {
     if (!visible)
@@ -226,7 +260,14 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == viewport() && event->type() == QEvent::MouseButtonPress)
         emit MouseDown(static_cast<QMouseEvent *>(event)->button());
+    if (watched == viewport() && event->type() == QEvent::MouseButtonDblClick)
+        RowDblClick(rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y()));
     return QTableView::eventFilter(watched, event);
+}
+
+void StringGrid::RowDblClick(int row)
+{
+    emit DblClick(row >= 0 && row + 1 < cells_->RowCount() ? cells_->RowNumber(row + 1) : 0);
 }
 
 bool StringGrid::viewportEvent(QEvent *event)
@@ -244,11 +285,13 @@ void StringGrid::ShowCutOffText(const QHelpEvent &event)
     const QRect cell = visualRect(index);
     // The item delegate leaves this much on either side of the text.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) + margins <= cell.width()) {
+    const bool marked = text.contains(GridCells::kLineEndMark);
+    if (text.isEmpty() ||
+        (!marked && fontMetrics().horizontalAdvance(text) + margins <= cell.width())) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(event.globalPos(), text, viewport(), cell);
+    QToolTip::showText(event.globalPos(), index.data(Qt::ToolTipRole).toString(), viewport(), cell);
 }
 
 } // namespace ui

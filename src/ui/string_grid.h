@@ -9,7 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "line_matcher.h"
+
 namespace ui {
+
+class CellMarks;
 
 // The cells of a ten-column string grid: row 0 is the fixed header row, rows
 // 1 on hold data. Rows are kept in one byte buffer with their cell lengths,
@@ -22,6 +26,8 @@ class GridCells : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 10;
     static constexpr std::size_t kMaxShownChars = 32 * 1024;
+    // What a line end inside a cell shows as.
+    static constexpr QChar kLineEndMark = QChar(0x00B6);
 
     explicit GridCells(QObject *parent);
 
@@ -88,22 +94,40 @@ public:
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
 
+    // Marks every place the matcher finds in the cells on screen; only those
+    // are searched, whatever the grid holds.
+    void SetHighlight(LineMatcher matcher);
+    struct Highlight {
+        std::int64_t Row; // as in Cell(): data rows count from 1
+        int Col;
+        qsizetype Begin, End;
+        bool operator==(const Highlight &) const = default;
+    };
+    // The places marked in the cells on screen, row by row.
+    std::vector<Highlight> VisibleHighlights() const;
+
     // Hidden, the grid's cells change without telling the view; shown, the
     // view catches up once.
     void setVisible(bool visible) override;
 
 signals:
     void MouseDown(Qt::MouseButton button);
+    // A double click on a cell or a row header of the row that shows line
+    // `number` of the log (0: none). It edits no cell: typing or F2 does.
+    void DblClick(std::int64_t number);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // `row` of the view (-1: none).
+    void RowDblClick(int row);
     // Shows a cell's whole text as a tip when its column cuts it off.
     void ShowCutOffText(const QHelpEvent &event);
 
     GridCells *cells_;
+    CellMarks *marks_;
 };
 
 } // namespace ui

@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QtMath>
 #include <algorithm>
 
 #include "text_codec.h"
+#include "text_marks.h"
 
 namespace ui {
 
@@ -149,6 +151,46 @@ std::int64_t TextBox::NumberOfBlock(int block) const
     return index < numbers_.size() ? numbers_[index] : 0;
 }
 
+std::int64_t TextBox::LineOfBlock(int block) const
+{
+    // A line's later paragraphs (a line break of its own) are unnumbered.
+    for (; block >= 0; --block)
+        if (const std::int64_t number = NumberOfBlock(block); number > 0)
+            return number;
+    return 0;
+}
+
+int TextBox::BlockOfLine(std::int64_t number) const
+{
+    const auto found = std::find(numbers_.begin(), numbers_.end(), number);
+    return number > 0 && found != numbers_.end() ? static_cast<int>(found - numbers_.begin()) : -1;
+}
+
+void TextBox::MarkLine(std::int64_t number)
+{
+    markedLine_ = number;
+    UpdateHighlights(true);
+}
+
+void TextBox::ScrollToLine(std::int64_t number)
+{
+    Flush();
+    if (const int block = BlockOfLine(number); block >= 0)
+        verticalScrollBar()->setValue(block);
+}
+
+std::int64_t TextBox::TopLine() const
+{
+    return LineOfBlock(firstVisibleBlock().blockNumber());
+}
+
+int TextBox::ScreenRows() const
+{
+    const qreal margins = 2 * document()->documentMargin();
+    const qreal rows = (viewport()->height() - margins) / QFontMetricsF(font()).lineSpacing();
+    return std::max(qFloor(rows), 1);
+}
+
 std::vector<std::int64_t> TextBox::VisibleNumbers() const
 {
     std::vector<std::int64_t> shown;
@@ -190,19 +232,26 @@ void TextBox::UpdateHighlights(bool force)
     highlightedBlocks_ = blocks;
     highlights_.clear();
     QList<QTextEdit::ExtraSelection> marks;
+    if (const int block = BlockOfLine(markedLine_); block >= 0) {
+        QTextCharFormat format;
+        format.setBackground(QColor(200, 225, 255));
+        format.setProperty(QTextFormat::FullWidthSelection, true);
+        // Each paragraph of the line, as a line break of its own makes more.
+        for (QTextBlock b = document()->findBlockByNumber(block);
+             b.isValid() && LineOfBlock(b.blockNumber()) == markedLine_; b = b.next())
+            marks.push_back({QTextCursor(b), format});
+    }
     if (!highlight_.Empty() && blocks.first >= 0) {
         QTextCharFormat format;
         format.setBackground(QColor(255, 230, 0));
         format.setForeground(Qt::black);
         for (QTextBlock block = document()->findBlockByNumber(blocks.first);
              block.isValid() && block.blockNumber() <= blocks.second; block = block.next()) {
-            for (const TextRange &range : highlight_.FindAll(ToBytes(block.text()))) {
-                const auto begin = static_cast<qsizetype>(range.Begin);
-                const auto end = static_cast<qsizetype>(range.End);
-                highlights_.push_back({block.blockNumber(), begin, end});
+            for (const CharRange &range : FindMarks(highlight_, block.text())) {
+                highlights_.push_back({block.blockNumber(), range.Begin, range.End});
                 QTextCursor cursor(block);
-                cursor.setPosition(block.position() + static_cast<int>(begin));
-                cursor.setPosition(block.position() + static_cast<int>(end),
+                cursor.setPosition(block.position() + static_cast<int>(range.Begin));
+                cursor.setPosition(block.position() + static_cast<int>(range.End),
                                    QTextCursor::KeepAnchor);
                 marks.push_back({cursor, format});
             }
@@ -215,6 +264,10 @@ bool TextBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == viewport() && event->type() == QEvent::MouseButtonPress)
         emit MouseDown(static_cast<QMouseEvent *>(event)->button());
+    if (watched == viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        emit DblClick(LineOfBlock(cursorForPosition(at).blockNumber()));
+    }
     return QPlainTextEdit::eventFilter(watched, event);
 }
 

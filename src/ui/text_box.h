@@ -56,8 +56,19 @@ public:
     // The places marked now, top down.
     const std::vector<Highlight> &VisibleHighlights() const { return highlights_; }
 
+    // Marks the line numbered `number` as a whole (0: none).
+    void MarkLine(std::int64_t number);
+    // Scrolls the line numbered `number` to the top, as far as the box can.
+    void ScrollToLine(std::int64_t number);
+    // The number of the line at the top of the screen (0: none).
+    std::int64_t TopLine() const;
+    // Whole lines the screen has room for, without wrap.
+    int ScreenRows() const;
+
 signals:
     void MouseDown(Qt::MouseButton button);
+    // A double click on the line numbered `number` (0: an unnumbered line).
+    void DblClick(std::int64_t number);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,6 +83,9 @@ private:
     void UpdateGutterWidth();
     int GutterWidth() const;
     std::int64_t NumberOfBlock(int block) const;
+    // The number of the line that paragraph `block` belongs to.
+    std::int64_t LineOfBlock(int block) const;
+    int BlockOfLine(std::int64_t number) const;
     void UpdateHighlights(bool force);
 
     std::int64_t lineCount_ = 0;
@@ -83,6 +97,7 @@ private:
     std::int64_t widestNumber_ = 0;
     LineMatcher highlight_;
     std::vector<Highlight> highlights_;
+    std::int64_t markedLine_ = 0;
     // The paragraphs the marks were found in, so a repaint does not search again.
     std::pair<int, int> highlightedBlocks_{-1, -1};
 };

@@ -4,8 +4,34 @@
 
 namespace ui {
 
+namespace {
+
+// The window shows one log at a time, from the window's thread.
+TextEncoding currentEncoding = TextEncoding::Windows1252;
+
+bool IsUtf8()
+{
+    return currentEncoding != TextEncoding::Windows1252;
+}
+
+} // namespace
+
+void SetTextEncoding(TextEncoding encoding)
+{
+    currentEncoding = encoding;
+}
+
+TextEncoding CurrentTextEncoding()
+{
+    return currentEncoding;
+}
+
 void AppendToQString(std::string_view bytes, QString &out)
 {
+    if (IsUtf8()) {
+        out += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return;
+    }
     const qsizetype start = out.size();
     out.resize(start + static_cast<qsizetype>(bytes.size()));
     QChar *dst = out.data() + start;
@@ -22,11 +48,20 @@ QString ToQString(std::string_view bytes)
 
 std::string ToBytes(const QString &text)
 {
+    if (IsUtf8())
+        return text.toStdString();
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     for (QChar c : text)
         out += windows1252::ByteOf(c.unicode());
     return out;
+}
+
+qsizetype CharCount(std::string_view bytes)
+{
+    if (!IsUtf8())
+        return static_cast<qsizetype>(bytes.size());
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).size();
 }
 
 } // namespace ui

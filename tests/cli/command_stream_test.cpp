@@ -141,6 +141,43 @@ TEST(CommandStream, LimitEndsTheProgramBeforeTheLogEnds)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// A pipe cannot be read twice: its first block decides that the log is
+// UTF-8, and a later byte that is no UTF-8 does not change it.
+TEST(CommandStream, FirstBlockOfAPipeDecidesUtf8)
+{
+    PipedProgram program({"--all", "--include", "\xD0\xB8\xD0\xB2", "--lf", "-"});
+    program.Write("-- N'\xD0\x98\xD0\xB2'\r\nselect 1\r\n");
+    ASSERT_TRUE(program.ReadOutput(11));
+    program.Write("select '\xFF'\r\nselect N'\xD0\x98\xD0\xB2'\r\n");
+    program.CloseInput();
+    ASSERT_TRUE(program.ReadOutput());
+    EXPECT_EQ(program.Output(), "-- N'\xD0\x98\xD0\xB2'\nselect N'\xD0\x98\xD0\xB2'\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+// A UTF-16 log with its mark streams in as UTF-8 text and goes out as
+// UTF-16 with its mark, line by line as it comes.
+TEST(CommandStream, Utf16LogWithItsMark)
+{
+    const auto utf16 = [](std::u16string_view text) {
+        std::string bytes;
+        for (const char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    };
+    PipedProgram program({"--select", "--include", "\xD0\xB8", "-"});
+    program.Write("\xFF\xFE" + utf16(u"-- note\r\nselect N'\u0418'\r\n"));
+    const std::string first = "\xFF\xFE" + utf16(u"select N'\u0418'\r\n");
+    ASSERT_TRUE(program.ReadOutput(first.size()));
+    program.Write(utf16(u"select 2\r\nSELECT N'\u0438\U0001F600'\r\n"));
+    program.CloseInput();
+    ASSERT_TRUE(program.ReadOutput());
+    EXPECT_EQ(program.Output(), first + utf16(u"SELECT N'\u0438\U0001F600'\r\n"));
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 // A log bigger than the memory the program may use: it is read through,
 // block by block, and every line is counted.
 TEST(CommandStream, FiltersALogBiggerThanItsMemory)

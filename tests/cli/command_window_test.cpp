@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <random>
 
 #include "../engine/random_picks.h"
@@ -252,7 +253,11 @@ void CommandWindowTest::commandMatchesTheWindow()
             for (int i = 0; i < user->childCount(); ++i)
                 tree << QByteArrayList{name, Bytes(ui::ToBytes(user->child(i)->text(0)))};
         }
-        QVERIFY2(TsvRows(RunCommand({"--users", log.toStdString()}).Out) == tree, describe);
+        // Whole statements change the units that feed the tree.
+        std::vector<std::string> usersArgs = {"--users", log.toStdString()};
+        if (std::find(c.Boxes.begin(), c.Boxes.end(), "WholeChk") != c.Boxes.end())
+            usersArgs.insert(usersArgs.begin(), "--whole");
+        QVERIFY2(TsvRows(RunCommand(usersArgs).Out) == tree, describe);
 
         // A node of the tree as the user filter, then the save, which runs
         // the pass with it.
@@ -284,16 +289,19 @@ void CommandWindowTest::commandMatchesTheWindow()
         countArgs.insert(countArgs.begin(), "--count");
         QVERIFY2(RunCommand(countArgs).Out == std::to_string(found) + "\n", describe);
 
-        // One JSON object per entry, with its log line number; the texts as
-        // the window shows them.
+        // One JSON object per entry of the text form or row of the grid
+        // (a whole statement's row holds several entries), with its log line
+        // number; the texts as the window shows them.
         std::vector<std::string> jsonArgs = args;
         jsonArgs.insert(jsonArgs.begin(), "--json");
         const QByteArrayList objects = Bytes(RunCommand(jsonArgs).Out).split('\n');
-        QVERIFY2(objects.size() == found + 1 && objects.back().isEmpty(), describe);
         const ui::GridCells &cells = f.Grid()->Cells();
-        for (std::int64_t i = 0; i < found; ++i) {
+        const std::int64_t objectCount = tab && found > 0 ? cells.RowCount() - 1 : found;
+        QVERIFY2(objects.size() == objectCount + 1 && objects.back().isEmpty(), describe);
+        for (std::int64_t i = 0; i < objectCount; ++i) {
             const QJsonObject object = QJsonDocument::fromJson(objects[i]).object();
-            QCOMPARE(object.value("line").toInteger(), f.form->Filtered().LineOf(i) + 1);
+            QCOMPARE(object.value("line").toInteger(),
+                     tab ? cells.RowNumber(i + 1) : f.form->Filtered().LineOf(i) + 1);
             if (!tab) {
                 QCOMPARE(object.value("text").toString(), ui::ToQString(f.form->Filtered()[i]));
                 continue;

@@ -320,4 +320,93 @@ TEST(FilterArguments, ArgumentsInUtf8BecomeTheLogsBytes)
     EXPECT_EQ(ParseFilterArguments(std::vector<std::string>{"--", "--all"}).LogName, "--all");
 }
 
+// A log in UTF-8 or UTF-16: the texts given are matched as UTF-8, every
+// letter's case ignored; the lines come out in the log's encoding, JSON in
+// UTF-8.
+TEST(FilterCommandEncoding, TextsAndOutputFollowTheLogsEncoding)
+{
+    const std::string utf8Log = "-- N'\xD0\x98\xD0\xB2'\r\nselect 1\r\n";
+    // The same lines in UTF-16 LE with its mark: "-- N'Ив'", "select 1".
+    std::string utf16Log = "\xFF\xFE";
+    for (const char16_t c : std::u16string(u"-- N'\u0418\u0432'\r\nselect 1\r\n")) {
+        utf16Log += static_cast<char>(c & 0xFF);
+        utf16Log += static_cast<char>(c >> 8);
+    }
+    const std::string utf16Line(utf16Log.substr(0, 2 + 2 * 10));
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"UTF-8, lower case finds upper",
+         {"--all", "--include", "\xD0\xB8\xD0\xB2", "-"},
+         utf8Log,
+         0,
+         "-- N'\xD0\x98\xD0\xB2'\r\n"},
+        {"UTF-16 comes out as UTF-16 with its mark",
+         {"--all", "--include", "\xD0\xB8\xD0\xB2", "-"},
+         utf16Log,
+         0,
+         utf16Line},
+        {"JSON stays UTF-8",
+         {"--all", "--json", "--include", "\xD0\x98", "-"},
+         utf16Log,
+         0,
+         "{\"line\":1,\"text\":\"-- N'\xD0\x98\xD0\xB2'\"}\n"},
+        {"nothing found writes nothing", {"--all", "--include", "zzz", "-"}, utf16Log, 1, ""},
+        // Read as Windows-1252, the Cyrillic text is no longer found.
+        {"chosen encoding",
+         {"--encoding", "windows-1252", "--all", "--include", "\xD0\xB8", "-"},
+         utf8Log,
+         1,
+         ""},
+        {"chosen UTF-8 on bytes that are no UTF-8",
+         {"--encoding", "utf-8", "--all", "--json", "-"},
+         "a\xFF\r\n",
+         0,
+         "{\"line\":1,\"text\":\"a\xEF\xBF\xBD\"}\n"},
+        {"unknown encoding", {"--encoding", "ebcdic", "-"}, utf8Log, 2, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandRun run = RunCommand(c.args, c.input);
+        EXPECT_EQ(run.Status, c.status) << run.Err;
+        EXPECT_EQ(run.Out, c.out);
+    }
+}
+
+// A named file without a mark is read through before the pass, as the window
+// reads it: bytes beyond ASCII after the first block still make it UTF-8, and
+// a bad byte at its very end still makes it Windows-1252. A character cut in
+// two by the check's reads stays one character.
+TEST_F(FilterCommand, NamedFileIsCheckedWholeForUtf8)
+{
+    std::string asciiStart;
+    for (int i = 0; i < 900'000; ++i)
+        asciiStart += "select 1\r\n";
+    // "Ив" starting one byte before the check's tenth read.
+    const std::size_t boundary = std::size_t{9} << 20;
+    asciiStart += std::string(boundary - 1 - asciiStart.size(), 'a') + "\xD0\x98\xD0\xB2\r\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"UTF-8 after an ASCII first block", asciiStart, "1\n", 0},
+        {"a bad byte at the end", asciiStart + "\xFF\r\n", "0\n", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandRun run = RunCommand(
+            {"--all", "--count", "--include", "\xD0\xB8\xD0\xB2", Log("big.log", c.bytes)});
+        EXPECT_EQ(run.Out, c.out);
+        EXPECT_EQ(run.Status, c.status) << run.Err;
+    }
+}
+
 } // namespace

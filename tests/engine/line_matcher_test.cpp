@@ -124,4 +124,46 @@ TEST(LineMatcher, FindAllGivesEveryPlaceLeftToRight)
         EXPECT_EQ(LineMatcher(c.text, c.regex).FindAll(c.line), c.ranges) << c.text;
 }
 
+// In a UTF-8 log every letter's case is ignored; the places are the line's
+// bytes, also where a letter's upper case is longer or shorter than itself
+// (the dotless ı is two bytes, its upper case I one).
+TEST(LineMatcher, UnicodeLettersIgnoreCase)
+{
+    using Ranges = std::vector<TextRange>;
+    const struct {
+        const char *text;
+        bool regex;
+        const char *line;
+        bool matches;
+        Ranges ranges;
+    } kCases[] = {
+        {"иванов", false, "N'Иванов'", true, {{2, 14}}},
+        {"ИВАНОВ", false, "иванов ИВАНОВ", true, {{0, 12}, {13, 25}}},
+        {"I", false, "\xC4\xB1x I", true, {{0, 2}, {4, 5}}},
+        {"X", false, "\xC4\xB1x", true, {{2, 3}}},
+        // Found only through a letter whose upper case is ASCII.
+        {"XI", false, "x\xC4\xB1", true, {{0, 3}}},
+        {"ZZ", false, "\xD0\x96z", false, {}},
+        {"ÉTÉ", false, "l'été", true, {{2, 7}}},
+        {"петров", false, "ПЕТРО", false, {}},
+        // A byte that is no UTF-8 stays itself and matches nothing else.
+        {"A",
+         false,
+         "\xFF"
+         "a",
+         true,
+         {{1, 2}}},
+        {"ив.нов", true, "N'ИВАНОВ'", true, {{2, 14}}},
+        {"^.$", true, "Ж", true, {{0, 2}}},
+    };
+    for (const auto &c : kCases) {
+        const LineMatcher m(c.text, c.regex, LetterCase::Unicode);
+        EXPECT_EQ(m.Matches(c.line), c.matches) << c.text << " in " << c.line;
+        EXPECT_EQ(m.FindAll(c.line), c.ranges) << c.text << " in " << c.line;
+    }
+    // Windows-1252 keeps to a to z: bytes beyond ASCII are compared as they are.
+    EXPECT_FALSE(LineMatcher("ИВАНОВ", false).Matches("иванов"));
+    EXPECT_FALSE(LineMatcher("^.$", true).Matches("Ж"));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "reference.h"
 
 #include <bit>
+#include <vector>
 
 #include "text.h"
 
@@ -63,6 +64,57 @@ LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineVi
         GridMode ? std::string_view(record.RecordColsUpper[kCommandCol]) : line.UpperText;
     return ::ClassifyLine(options, GridMode, line, subject, record.RecordColsUpper[kTypeCol],
                           state);
+}
+
+namespace {
+
+void AppendCodePoint(std::uint32_t c, std::string &out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    std::vector<std::uint32_t> units;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        units.push_back(bigEndian ? first << 8 | second : second << 8 | first);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::uint32_t unit = units[i];
+        const bool lead = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool trailNext =
+            i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+        if (lead && trailNext) {
+            AppendCodePoint(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00), out);
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            AppendCodePoint(0xFFFD, out);
+        } else {
+            AppendCodePoint(unit, out);
+        }
+    }
+    if (bytes.size() % 2 != 0)
+        AppendCodePoint(0xFFFD, out);
+    return out;
 }
 
 } // namespace reference

@@ -36,4 +36,8 @@ bool MatchesComment(const UsersSelection &selection, std::string_view UpperText)
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        const TraceRecord &record, ClassifyState &state);
 
+// UTF-16 bytes as UTF-8, unit by unit: a pair of surrogates is one
+// character, a lone surrogate and an odd byte at the end are U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
 } // namespace reference

@@ -90,8 +90,10 @@ const struct BoxCase {
     {"RevChk", AllEveryKindLines()},
     // Stop on full box picks no line by itself.
     {"ScreenStopChk", {}},
-    // Nor does Regex, which changes only how the texts match.
+    // Nor does Regex, which changes only how the texts match, nor Whole
+    // statements, which changes what a unit is.
     {"RegexChk", {}},
+    {"WholeChk", {}},
 };
 
 void ClearOptionBoxes(const FormFixture &f)
@@ -180,8 +182,9 @@ void OptionsTest::clicksRunAtMostOnePass_data()
     QStringList every;
     for (const OptionBox &box : kOptionBoxes)
         every << QString::fromLatin1(box.Name.data(), static_cast<qsizetype>(box.Name.size()));
-    QTest::newRow("All clears every box but Reverse logic, Stop on full box and Regex")
-        << every << true << "AllChk" << QStringList{"AllChk", "RevChk", "RegexChk", a, s} << 1;
+    QTest::newRow("All clears every box but Reverse logic, Stop on full box, Regex and Whole")
+        << every << true << "AllChk"
+        << QStringList{"AllChk", "RevChk", "RegexChk", "WholeChk", a, s} << 1;
     QTest::newRow("All without AutoFilter") << QStringList{"SelectChk", "UpdateChk"} << false
                                             << "AllChk" << QStringList{"AllChk", s} << 0;
     QTest::newRow("SELECT clears All")
@@ -210,6 +213,10 @@ void OptionsTest::clicksRunAtMostOnePass_data()
                                       << QStringList{"AllChk", "RegexChk", a, s} << 1;
     QTest::newRow("Regex, manual")
         << QStringList{} << false << "RegexChk" << QStringList{"RegexChk", s} << 0;
+    QTest::newRow("Whole statements, automatic") << QStringList{"AllChk"} << true << "WholeChk"
+                                                 << QStringList{"AllChk", "WholeChk", a, s} << 1;
+    QTest::newRow("Whole statements, manual")
+        << QStringList{} << false << "WholeChk" << QStringList{"WholeChk", s} << 0;
     QTest::newRow("Filter button")
         << QStringList{"SelectChk"} << false << "FilterBtn" << QStringList{"SelectChk", s} << 1;
     QTest::newRow("AutoFilter on") << QStringList{} << false << a << QStringList{a, s} << 1;

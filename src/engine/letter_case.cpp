@@ -1,0 +1,121 @@
+#include "letter_case.h"
+
+#include <cstdint>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "text.h"
+#include "utf8_check.h"
+
+namespace text {
+
+namespace {
+
+// Calls `take(character bytes, upper-case code point or -1 to keep the
+// bytes)` for each character of `s`.
+template <typename Take> void ForEachUpper(std::string_view s, Take take)
+{
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(s.data());
+    const auto size = static_cast<std::int64_t>(s.size());
+    for (std::int64_t at = 0; at < size;) {
+        const std::int64_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, size, c);
+        take(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start),
+             c < 0 ? c : u_toupper(c));
+    }
+}
+
+void UnicodeUpper(std::string_view s, std::string &out, std::vector<std::size_t> *sources)
+{
+    std::string upper;
+    upper.reserve(s.size());
+    if (sources)
+        sources->clear();
+    ForEachUpper(s, [&](std::size_t start, std::size_t length, UChar32 c) {
+        const std::size_t before = upper.size();
+        if (c < 0) {
+            upper.append(s.substr(start, length));
+        } else {
+            char encoded[U8_MAX_LENGTH];
+            std::int32_t used = 0;
+            U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t *>(encoded), used, c);
+            upper.append(encoded, static_cast<std::size_t>(used));
+        }
+        if (sources)
+            sources->insert(sources->end(), upper.size() - before, start);
+    });
+    if (sources)
+        sources->push_back(s.size());
+    out = std::move(upper);
+}
+
+// The UTF-8 of the characters beyond ASCII whose upper case is ASCII (such
+// as the dotless i), found in ICU's data once; none is beyond the first plane.
+const std::vector<std::string> &AsciiUpperSources()
+{
+    static const std::vector<std::string> sources = [] {
+        std::vector<std::string> found;
+        for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
+            if (u_toupper(c) >= 0x80)
+                continue;
+            char encoded[U8_MAX_LENGTH];
+            std::int32_t used = 0;
+            U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t *>(encoded), used, c);
+            found.emplace_back(encoded, static_cast<std::size_t>(used));
+        }
+        return found;
+    }();
+    return sources;
+}
+
+// True when a character of `s` beyond ASCII has an ASCII upper case.
+bool HasAsciiUpperSource(std::string_view s)
+{
+    for (const std::string &source : AsciiUpperSources())
+        if (s.find(source) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void UpperCase(std::string_view s, std::string &out, LetterCase letters)
+{
+    if (letters == LetterCase::Ascii || !HasNonAscii(s))
+        UpperCase(s, out);
+    else
+        UnicodeUpper(s, out, nullptr);
+}
+
+std::string UpperCase(std::string_view s, LetterCase letters)
+{
+    std::string out;
+    UpperCase(s, out, letters);
+    return out;
+}
+
+void UpperCaseMapped(std::string_view s, std::string &out, std::vector<std::size_t> &sources)
+{
+    UnicodeUpper(s, out, &sources);
+}
+
+bool ContainsInUpper(std::string_view haystack, std::string_view needle, LetterCase letters,
+                     std::string &scratch)
+{
+    // An ASCII run of the needle found as it is stays in the upper-case form:
+    // ASCII characters keep their place and their upper case is ASCII.
+    if (ContainsInUpper(haystack, needle))
+        return true;
+    if (letters == LetterCase::Ascii || needle.empty() || !HasNonAscii(haystack))
+        return false;
+    // An ASCII needle is found only in ASCII upper case: past the search
+    // above, only characters that upper-case into ASCII can make a match.
+    if (!HasNonAscii(needle) && !HasAsciiUpperSource(haystack))
+        return false;
+    UnicodeUpper(haystack, scratch, nullptr);
+    return IndexOf(scratch, needle) != std::string_view::npos;
+}
+
+} // namespace text

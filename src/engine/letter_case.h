@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_encoding.h"
+
+// Upper case by a log's letter case: only a to z for Windows-1252, every
+// letter for UTF-8 (character by character, so the text keeps its
+// characters; a byte that is no valid UTF-8 stays as it is).
+namespace text {
+
+// Writes the upper-case copy of `s` into `out`; `out` may be `s` itself.
+void UpperCase(std::string_view s, std::string &out, LetterCase letters);
+std::string UpperCase(std::string_view s, LetterCase letters);
+
+// The same for UTF-8 text; `sources` gets, for each byte of `out`, the offset
+// in `s` of the character it came from, and one more entry: the size of `s`.
+void UpperCaseMapped(std::string_view s, std::string &out, std::vector<std::size_t> &sources);
+
+// `needle` (upper case) in the upper-case form of `haystack`; `scratch` holds
+// that form when it has to be made.
+bool ContainsInUpper(std::string_view haystack, std::string_view needle, LetterCase letters,
+                     std::string &scratch);
+
+} // namespace text

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "filter_options.h"
+#include "line_block.h"
+#include "line_classifier.h"
+#include "line_matcher.h"
+#include "statement_record.h"
+#include "users_tree.h"
+
+class PassOutput;
+struct PassContext;
+
+// The pass with "Whole statements" ticked: the unit it selects, counts, shows
+// and saves is the statement, not the line. Text form: a statement is a run
+// of lines between comment lines and "go" lines; tab-delimited form: an event
+// is a line that begins with an event type and the lines after it. Comment
+// lines, "go" lines, and blank lines outside a statement are units of one
+// line. A unit of one line is judged as the line-by-line pass judges it,
+// except that a blank line outside a statement keeps the comment line before
+// it for the statement after it.
+class StatementPass {
+public:
+    struct Filters {
+        const FilterOptions &Options;
+        const LineMatcher &Include;
+        const LineMatcher &Exclude;
+        const UsersSelection &Selection;
+        bool UserFilterInForce = false;
+    };
+
+    StatementPass(PassContext &context, const Filters &filters, PassOutput &output);
+    ~StatementPass();
+
+    // Throws OperationCancelled when the output asks it to stop.
+    void Run();
+
+    std::int64_t FoundCount() const { return foundCount_; }
+    std::int64_t ShownCount() const { return shownCount_; }
+    std::int64_t LinesRead() const { return linesRead_; }
+
+private:
+    enum class Step { Next, Stop };
+    enum class Shape { Statement, Comment, Go, Blank, Line };
+
+    struct Unit {
+        Shape Kind = Shape::Line;
+        bool Open = false;
+        std::int64_t First = 0;
+        std::int64_t TextEnd = 0; // after its last line that is not blank
+        std::int64_t End = 0;     // after its last line
+        // Text form: the first bytes of its first line, which give its kind.
+        std::string Head;
+        // Whether its lines are searched for the include and exclude texts.
+        bool Matching = false;
+        bool IncludeHit = false;
+        bool ExcludeHit = false;
+    };
+
+    bool NextLine();
+    void LeaveBlock();
+    void Pause();
+    Step HandleLine();
+    Step HandleTextLine();
+    Step HandleTabLine();
+    void OpenUnit();
+    void AddToUnit();
+    void MatchLine(std::string_view text);
+    bool MayBeSelected() const;
+    Step Flush();
+    Step ProcessLine(Shape kind);
+    Step Process();
+    LineClass Classify();
+    bool Filter(const LineClass &c);
+    bool ApplyHeaderRule(const LineClass &c, bool selected);
+    bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
+    void AddUsersOf(const LineClass &c);
+    Step Write(const LineClass &c);
+    Step WriteBoxLine(std::string_view text, bool &refused);
+    Step WriteLines();
+    template <typename Take> void ForEachLine(std::int64_t first, std::int64_t end, Take take);
+    void EndStep();
+    void CollectRemainingUsers();
+    void ShowFound();
+    void FinishRecord();
+
+    PassContext &ctx_;
+    Filters filters_;
+    const FilterOptions &options_;
+    PassOutput &output_;
+
+    std::unique_ptr<LineSource> lines_;
+    const LineBlock *block_ = nullptr;
+    std::int64_t next_ = 0;
+    bool atEnd_ = false;
+    LineView line_;
+    bool lineHandled_ = true;
+    bool collecting_ = false;
+
+    Unit unit_;
+    StatementRecord record_;
+    // The unit's "Command" as its kind is read from it.
+    bool commandFromUnit_ = false;
+    std::string commandHead_;
+    bool commandContinues_ = false;
+    ClassifyState state_;
+    std::string pendingText_;
+    // The comment line right before the next statement, if any: the include
+    // and exclude texts may stand in it.
+    std::string header_;
+    bool headerAdjacent_ = false;
+    bool headerPassed_ = true;
+    std::string scratch_;
+
+    std::int64_t boxLines_ = 0;
+    std::int64_t matchNumber_ = 0;
+    std::int64_t foundCount_ = 0;
+    std::int64_t shownCount_ = 0;
+    std::int64_t lastFoundShown_ = 0;
+    std::int64_t linesRead_ = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <vector>
+
+#include "line_matcher.h"
+#include "text_marks.h"
+
+namespace ui {
+
+// Draws a grid's cells as usual and marks in each the places a matcher finds,
+// searching only the cells that are drawn. It asks the model for the cell's
+// text, whatever the model keeps.
+class CellMarks : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CellMarks(QObject *parent) : QStyledItemDelegate(parent) {}
+
+    void SetMatcher(LineMatcher matcher) { matcher_ = std::move(matcher); }
+    std::vector<CharRange> Marks(const QModelIndex &index) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    LineMatcher matcher_;
+};
+
+} // namespace ui

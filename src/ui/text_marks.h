@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "line_matcher.h"
+
+namespace ui {
+
+// Characters [Begin, End) of a shown text.
+struct CharRange {
+    qsizetype Begin = 0;
+    qsizetype End = 0;
+    bool operator==(const CharRange &) const = default;
+};
+
+// Where `matcher` finds its text in `shown`, as ranges of its characters: the
+// one search behind the marks of the text box and of the grid's cells.
+std::vector<CharRange> FindMarks(const LineMatcher &matcher, const QString &shown);
+
+} // namespace ui

@@ -1,0 +1,342 @@
+#include "filter_pass.h"
+#include "log_lines.h"
+#include "log_reader.h"
+#include "pass_harness.h"
+#include "results_file.h"
+#include "temp_dir.h"
+#include "utf16_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The UTF-16 bytes of `text`, with the byte order mark when asked.
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian, bool mark = true)
+{
+    std::string out;
+    if (mark)
+        out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+std::string Le(std::u16string_view text)
+{
+    return Utf16Bytes(text, false);
+}
+std::string Be(std::u16string_view text)
+{
+    return Utf16Bytes(text, true);
+}
+
+std::vector<std::string> LinesOf(const LogLines &log)
+{
+    std::vector<std::string> lines;
+    const std::unique_ptr<LineSource> source = log.ReadFrom(0);
+    while (const LineBlock *block = source->NextBlock())
+        for (std::int64_t line = block->FirstLine(); line < block->EndLine(); ++line)
+            lines.emplace_back(block->Line(line));
+    return lines;
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+struct DetectCase {
+    const char *name;
+    std::string bytes;
+    EncodingChoice chosen;
+    TextEncoding encoding;
+    bool mark;
+    std::vector<std::string> lines; // as the engine holds them: UTF-8 or the bytes
+    bool oddByte = false;
+    bool loneSurrogate = false;
+};
+
+const DetectCase kDetectCases[] = {
+    {"ascii stays Windows-1252",
+     "SELECT 1\r\n",
+     {},
+     TextEncoding::Windows1252,
+     false,
+     {"SELECT 1"}},
+    {"a byte that is no UTF-8 keeps Windows-1252",
+     "caf\xE9\r\n-- \xD0\x98\r\n",
+     {},
+     TextEncoding::Windows1252,
+     false,
+     {"caf\xE9", "-- \xD0\x98"}},
+    // Decided on the whole log: the damage is at its very end.
+    {"UTF-8 cut short at the end",
+     "-- \xD0\x98\xD0\xB2\r\nx\xD0",
+     {},
+     TextEncoding::Windows1252,
+     false,
+     {"-- \xD0\x98\xD0\xB2", "x\xD0"}},
+    {"UTF-8 without a mark",
+     "N'Иванов'\r\nselect\r\n",
+     {},
+     TextEncoding::Utf8,
+     false,
+     {"N'Иванов'", "select"}},
+    {"UTF-8 mark is no part of the first line",
+     "\xEF\xBB\xBF-- Иванов\r\n",
+     {},
+     TextEncoding::Utf8,
+     true,
+     {"-- Иванов"}},
+    {"UTF-8 mark on ASCII", "\xEF\xBB\xBFselect", {}, TextEncoding::Utf8, true, {"select"}},
+    {"UTF-16 LE: CR LF, CR, a lone LF stays, Ctrl+Z ends",
+     Le(u"-- Иванов\r\nselect 1\rab\ncd\r\n\x1Alost\r\n"),
+     {},
+     TextEncoding::Utf16Le,
+     true,
+     {"-- Иванов", "select 1", "ab\ncd"}},
+    {"UTF-16 BE with a character beyond the first plane",
+     Be(u"a\U0001F600b\r\nc"),
+     {},
+     TextEncoding::Utf16Be,
+     true,
+     {"a\xF0\x9F\x98\x80"
+      "b",
+      "c"}},
+    // U+0D0A and U+0A0D hold CR and LF bytes: only characters end lines.
+    {"UTF-16 bytes that look like line ends",
+     Le(u"\u0D0A\u0A0D\r\n"),
+     {},
+     TextEncoding::Utf16Le,
+     true,
+     {"\xE0\xB4\x8A\xE0\xA8\x8D"}},
+    {"UTF-16 odd byte at the end",
+     Le(u"ab\r\ncd") + "x",
+     {},
+     TextEncoding::Utf16Le,
+     true,
+     {"ab", "cd" + kReplacement},
+     true},
+    {"UTF-16 lone surrogates",
+     Le(u"a\xD800"
+        u"b\r\n\xDC00"),
+     {},
+     TextEncoding::Utf16Le,
+     true,
+     {"a" + kReplacement + "b", kReplacement},
+     false,
+     true},
+    {"chosen UTF-16 LE without a mark",
+     Utf16Bytes(u"ab\r\nc", false, false),
+     TextEncoding::Utf16Le,
+     TextEncoding::Utf16Le,
+     false,
+     {"ab", "c"}},
+    {"chosen Windows-1252 keeps the UTF-8 mark's bytes",
+     "\xEF\xBB\xBFx\r\n",
+     TextEncoding::Windows1252,
+     TextEncoding::Windows1252,
+     false,
+     {"\xEF\xBB\xBFx"}},
+    {"chosen UTF-8 with bad bytes keeps them",
+     "\xEF\xBB\xBF\xFFok\r\n",
+     TextEncoding::Utf8,
+     TextEncoding::Utf8,
+     true,
+     {"\xFFok"}},
+};
+
+// Every case through the store in memory, in reads of every size that
+// matters, and through the file reader.
+TEST(Encoding, DetectedAndDecodedAsTheLinesRead)
+{
+    TempDir dir;
+    for (const DetectCase &c : kDetectCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("log");
+        WriteBytes(path, c.bytes);
+        std::vector<std::shared_ptr<LogLines>> logs = {ReadLogFile(path, {}, {}, c.chosen)};
+        for (const std::size_t readSize : {1, 2, 3, 5, 4096})
+            logs.push_back(LogLines::FromText(c.bytes, readSize, c.chosen));
+        for (const auto &log : logs) {
+            EXPECT_EQ(log->Encoding(), c.encoding);
+            EXPECT_EQ(log->HadMark(), c.mark);
+            EXPECT_EQ(log->HadOddByte(), c.oddByte);
+            EXPECT_EQ(log->HadLoneSurrogate(), c.loneSurrogate);
+            EXPECT_EQ(LinesOf(*log), c.lines);
+            EXPECT_EQ(log->Count(), static_cast<std::int64_t>(c.lines.size()));
+        }
+    }
+}
+
+// The index leads back to the file: every line read on its own, from
+// anywhere in a log of many index entries, in each encoding.
+TEST(Encoding, EveryLineReadAgainFromItsPlaceInTheFile)
+{
+    std::u16string text;
+    std::vector<std::string> expected;
+    const std::u16string pieces[] = {u"-- Иванов", u"select \U0001F600", u"x", u"",
+                                     u"\u00E9t\u00E9"};
+    const std::string utf8Pieces[] = {"-- Иванов", "select \xF0\x9F\x98\x80", "x", "",
+                                      "\xC3\xA9t\xC3\xA9"};
+    for (int i = 0; i < 300; ++i) {
+        text += pieces[i % 5] + std::u16string(static_cast<std::size_t>(i % 7), u'\u0416');
+        text += i % 3 == 0 ? u"\r" : u"\r\n";
+        std::string line = utf8Pieces[i % 5];
+        for (int k = 0; k < i % 7; ++k)
+            line += "\xD0\x96";
+        expected.push_back(line);
+    }
+    TempDir dir;
+    for (const bool bigEndian : {false, true}) {
+        const std::string path = dir.File(bigEndian ? "be" : "le");
+        WriteBytes(path, Utf16Bytes(text, bigEndian));
+        const auto log = ReadLogFile(path, {});
+        ASSERT_EQ(log->Count(), 300);
+        for (std::int64_t i = 0; i < log->Count(); ++i) {
+            ASSERT_EQ((*log)[i], expected[static_cast<std::size_t>(i)]) << i;
+            const auto from = log->ReadFrom(i, 64);
+            EXPECT_EQ(from->NextBlock()->Line(i), expected[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+// An input that hands out one byte a read, so a character is cut everywhere.
+class ByteByByte : public ByteInput {
+public:
+    explicit ByteByByte(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Read(char *buffer, std::size_t count) override
+    {
+        if (at_ == bytes_.size() || count == 0)
+            return 0;
+        *buffer = bytes_[at_++];
+        return 1;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+std::string DecodeAll(ByteInput &input, std::size_t readSize)
+{
+    std::string out;
+    std::vector<char> buffer(readSize);
+    while (const std::size_t got = input.Read(buffer.data(), readSize))
+        out.append(buffer.data(), got);
+    return out;
+}
+
+TEST(Encoding, Utf16DecodingDoesNotDependOnHowItIsRead)
+{
+    const std::string bytes = Utf16Bytes(u"a\U0001F600\xD800\u0416\xDC00z", false, false) + "!";
+    const std::string expected =
+        "a\xF0\x9F\x98\x80" + kReplacement + "\xD0\x96" + kReplacement + "z" + kReplacement;
+    for (const std::size_t readSize : {1, 2, 3, 4, 5, 64}) {
+        ByteByByte slow(bytes);
+        Utf16Input decoded(slow, bytes.size(), false);
+        EXPECT_EQ(DecodeAll(decoded, readSize), expected) << readSize;
+        EXPECT_TRUE(decoded.HadLoneSurrogate());
+        EXPECT_TRUE(decoded.HadOddByte());
+    }
+}
+
+// Bytes in, every line saved, bytes out: each encoding comes back as it was.
+TEST(Encoding, SaveKeepsTheLogsEncoding)
+{
+    struct SaveCase {
+        const char *name;
+        std::string in;
+        EncodingChoice chosen;
+        std::string out;
+    };
+    const SaveCase cases[] = {
+        {"Windows-1252", "caf\xE9 \x80\r\nx\r\n", {}, "caf\xE9 \x80\r\nx\r\n"},
+        {"UTF-8", "Иванов\r\nx\r\n", {}, "Иванов\r\nx\r\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFИванов\r\n", {}, "\xEF\xBB\xBFИванов\r\n"},
+        {"invalid UTF-8 keeps its bytes",
+         "\xEF\xBB\xBF\xFF\xD0\r\n",
+         {},
+         "\xEF\xBB\xBF\xFF\xD0\r\n"},
+        {"UTF-16 LE", Le(u"Иванов \U0001F600\r\nx\r\n"), {}, Le(u"Иванов \U0001F600\r\nx\r\n")},
+        {"UTF-16 BE", Be(u"Иванов\r\n"), {}, Be(u"Иванов\r\n")},
+        {"UTF-16 without a mark gets one", Utf16Bytes(u"a\r\n", true, false), TextEncoding::Utf16Be,
+         Be(u"a\r\n")},
+        {"UTF-16 with nothing to save is its mark", Le(u""), {}, Le(u"")},
+    };
+    TempDir dir;
+    for (const SaveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto log = LogLines::FromText(c.in, BlockReader::kReadSize, c.chosen);
+        FilteredLines all;
+        all.Clear(log);
+        for (std::int64_t i = 0; i < log->Count(); ++i)
+            all.Add(i);
+        ResultsFile file(dir.File("out"));
+        file.WriteAndCommit(all);
+        EXPECT_EQ(ReadBytes(dir.File("out")), c.out);
+    }
+}
+
+// A pass over a UTF-8 log ignores the case of every letter; a Windows-1252
+// log matches as it always has.
+TEST(Encoding, PassIgnoresCaseBeyondAsciiInUnicodeLogs)
+{
+    struct PassCase {
+        const char *name;
+        std::vector<std::string> lines;
+        std::string include;
+        bool regex;
+        std::vector<std::string> text;
+    };
+    const std::vector<std::string> cyrillic = {"-- N'Иванов'", "select 1", "-- N'ПЕТРОВ'"};
+    const PassCase cases[] = {
+        {"lower case finds mixed case", cyrillic, "иванов", false, {"-- N'Иванов'"}},
+        {"mixed case finds upper case", cyrillic, "Петров", false, {"-- N'ПЕТРОВ'"}},
+        {"ASCII text still found", cyrillic, "SELECT", false, {"select 1"}},
+        {"expression over characters", cyrillic, "и.анов", true, {"-- N'Иванов'"}},
+        {"expression ignores case beyond ASCII",
+         cyrillic,
+         "^-- N'петров'$",
+         true,
+         {"-- N'ПЕТРОВ'"}},
+        // Windows-1252: é is one byte and has no upper case here.
+        {"Windows-1252 bytes compared as they are",
+         {"caf\xE9", "CAF\xC9"},
+         "CAF\xE9",
+         false,
+         {"caf\xE9"}},
+    };
+    for (const PassCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PassSetup setup;
+        setup.Lines = c.lines;
+        setup.Options.AllChk = true;
+        setup.Options.CommentsChk = true;
+        setup.Options.RegexChk = c.regex;
+        setup.Options.IncludeText = c.include;
+        EXPECT_EQ(RunPass(setup).Text, c.text);
+    }
+}
+
+TEST(Encoding, UsersTreeUpperCasesEveryLetterAndItsNodeSelects)
+{
+    PassSetup setup;
+    setup.Lines = {"-- new connection USER=иванов(d/l) SPID=51,", "select 1",
+                   "-- new connection USER=ИВАНОВ(D/L) SPID=52,", "select 2",
+                   "-- new connection USER=joe(d/l) SPID=53,",    "select 3"};
+    setup.Options.AllChk = true;
+    setup.BuildUsers = true;
+    EXPECT_EQ(RunPass(setup).Users, (Tree{{"ИВАНОВ(D/L)", {"51", "52"}}, {"JOE(D/L)", {"53"}}}));
+
+    setup.BuildUsers = false;
+    setup.Selection = TreeSelection{"Иванов(d/l)", "", false};
+    EXPECT_EQ(RunPass(setup).Text,
+              (std::vector<std::string>{setup.Lines[0], "select 1", setup.Lines[2], "select 2"}));
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filter_options.h"
+
+// The pass with "Whole statements" ticked, done the plain way: the log is cut
+// into statements first, each statement's lines joined and upper-cased, and
+// then judged and written. No stop on a full box, no Users tree.
+namespace reference {
+
+using Columns = std::array<std::string, 10>;
+
+struct WholeInput {
+    std::vector<std::string> Lines; // as in the log, untrimmed
+    bool Grid = false;
+    FilterOptions Options;
+    // The user filter's node, as the tree holds it; none when absent.
+    std::optional<std::string> User;
+    std::string Spid;
+    Columns Record{}; // the record before the pass
+};
+
+struct WholeOutput {
+    std::vector<std::string> Text;
+    std::vector<Columns> Grid;
+    std::vector<std::string> Filtered;
+    std::int64_t Found = 0;
+    std::int64_t Shown = 0;
+    Columns Record{};
+};
+
+WholeOutput WholeStatements(const WholeInput &in);
+
+} // namespace reference
