@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark and the log generator in Release, generates the trace
 # logs it needs (kept in bench/data/ for later runs), and times the engine
-# against wc -l and grep -c -F on the same warm files, in this one run. Each
+# against wc -l and grep -c -F (the passes also against rg -c -F) on the same
+# warm files, in this one run. Each
 # figure is the best of --runs runs (the reference and our program take
 # turns), so that a busy machine spoils as little as possible.
 #
@@ -100,6 +101,25 @@ field() { # field NAME "RESULT ...": the value of NAME=...
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 
 ROWS=()
+# The rows of the passes against all three references, timed in the same
+# turns as the passes themselves.
+THREE=()
+# time_other_refs FILE TEXT: the best times of wc -l and rg -c -F on FILE so far,
+# in WC_BEST and RG_BEST; each is run once per call.
+WC_BEST=""
+RG_BEST=""
+time_other_refs() {
+    local file=$1 text=$2
+    WC_BEST=$(min "$WC_BEST" "$(seconds_of wc -l "$file")")
+    RG_BEST=$(min "$RG_BEST" "$(seconds_of rg -c -F "$text" "$file")")
+}
+# three_ratios LABEL FILE OURS GREP: one row of THREE.
+three_ratios() {
+    THREE+=("$(awk -v l="$1" -v f="$(basename "$2")" -v o="$3" -v w="$WC_BEST" -v g="$4" -v r="$RG_BEST" \
+        'BEGIN { printf "%-34s %-12s %8.4f %8.4f %8.4f %8.4f %6.2f %6.2f %6.2f", l, f, o, w, g, r, o / w, o / g, o / r }')")
+    WC_BEST=""
+    RG_BEST=""
+}
 LAST_BEST="" # the best time of the last measure
 # measure_with RUNNER LABEL AIM REF_NAME FILE -- REF_COMMAND... -- ARGS...
 # Runs the reference and RUNNER ARGS... (which prints our RESULT line) RUNS
@@ -117,6 +137,7 @@ measure_with() {
     for ((i = 0; i < RUNS; i++)); do
         r=$(seconds_of "${ref[@]}")
         bestRef=$(min "$bestRef" "$r")
+        [ -n "${THREE_TEXT:-}" ] && time_other_refs "$file" "$THREE_TEXT"
         line=$("$runner" "$@")
         echo "$label: $line" >> "$RAW"
         t=$(field seconds "$line")
@@ -139,6 +160,7 @@ measure_with() {
         "$rssMb" "$rssRatio" "$aim")")
     echo "   $label: ${best}s vs $refName ${bestRef}s (x$ratio)${lines:+, $lines lines}," \
         "peak ${rssMb} MB" >&2
+    [ -n "${THREE_TEXT:-}" ] && three_ratios "$label" "$file" "$best" "$bestRef"
     LAST_BEST=$best
 }
 
@@ -249,7 +271,7 @@ if wanted users; then
 fi
 if wanted pass; then
     for file in "$TEXT" "$TAB"; do
-        measure "pass SELECT+include $INCLUDE" "<=2x" "grep -c -F" "$file" \
+        THREE_TEXT=$GREP_INCLUDE measure "pass SELECT+include $INCLUDE" "<=1x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- pass "$file" --select --include "$INCLUDE"
         measure "pass All+user $USER_NODE" "<=2x" "grep -c -F" "$file" \
@@ -337,7 +359,7 @@ fi
 if wanted command; then
     # The command line filter, reading the file itself, against grep reading it.
     for file in "$TEXT" "$TAB"; do
-        measure_command "sifterra-filter --select --include" "<=1x" "grep -c -F" "$file" \
+        THREE_TEXT=$GREP_INCLUDE measure_command "sifterra-filter --select --include" "<=1x" "grep -c -F" "$file" \
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- "$FILTER" --select --include "$INCLUDE" "$file"
     done
@@ -359,6 +381,12 @@ echo "peak = max RSS (MB) of the process (log included) and its ratio to the fil
 printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s\n' \
     measurement file ours reference ref ratio Mlines/s peakMB xfile aim
 for row in "${ROWS[@]}"; do echo "$row"; done
+if [ ${#THREE[@]} -gt 0 ]; then
+    echo
+    echo "The same runs against wc -l, grep -c -F and rg -c -F (best of $RUNS each, in turns with ours)."
+    printf '%-34s %-12s %8s %8s %8s %8s %6s %6s %6s\n' measurement file ours wc grep rg xwc xgrep xrg
+    for row in "${THREE[@]}"; do echo "$row"; done
+fi
 echo
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
     "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg)"

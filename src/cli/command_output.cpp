@@ -5,13 +5,23 @@
 
 #include "result_formats.h"
 
+namespace {
+
+// Streamed entries kept before the list is emptied: few enough to cost
+// nothing.
+constexpr std::int64_t kEntriesKept = 1 << 16;
+
+} // namespace
+
 CommandOutput::CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
-                             FilteredLines &filtered, OutputWriter &out)
+                             TextEncoding encoding, bool hadMark, FilteredLines &filtered,
+                             OutputWriter &out)
     : format_(command.Format),
       lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),
       // The tree lists every user of the log, as the window's does.
       limit_(command.Format == OutputFormat::Users ? std::nullopt : command.Limit),
-      log_(std::move(log)), form_(log_.get()), filtered_(filtered), out_(out)
+      log_(std::move(log)), encoding_(encoding), form_(encoding, hadMark), filtered_(filtered),
+      out_(out)
 {
 }
 
@@ -38,15 +48,41 @@ void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record, const Li
     TakeEntry(&record);
 }
 
-// The pass adds an entry to FilteredLines just before it writes the line to
-// the box or the row to the grid; a grid row of a whole statement follows
-// the entries of all its lines. The grid's forms write the row once, the
-// lines every entry.
+void CommandOutput::EnterLine(std::int64_t line, std::string_view text)
+{
+    entered_ = true;
+    line_ = line;
+    text_ = text;
+    if (!log_ && filtered_.Count() >= kEntriesKept)
+        filtered_.Clear(nullptr);
+}
+
+// The pass adds its entries just before it writes the line to the box or the
+// row to the grid.
 void CommandOutput::TakeEntry(const TraceRecord *record)
+{
+    std::int64_t entries = 0;
+    if (log_) {
+        entries = WriteStored(record);
+    } else if (std::exchange(entered_, false)) {
+        WriteEntry(text_, line_, record);
+        entries = 1;
+    }
+    if (entries == 0)
+        return;
+    written_ += entries;
+    out_.FlushIfFull();
+    if (limit_ && written_ >= *limit_)
+        throw LimitReached();
+}
+
+// A grid row of a whole statement follows the entries of all its lines. The
+// grid's forms write the row once, the lines every entry.
+std::int64_t CommandOutput::WriteStored(const TraceRecord *record)
 {
     const std::int64_t entries = filtered_.Count();
     if (entries == 0)
-        return;
+        return 0;
     if (record && format_ != OutputFormat::Lines) {
         WriteEntry({}, filtered_.LineOf(0), record);
     } else {
@@ -54,10 +90,7 @@ void CommandOutput::TakeEntry(const TraceRecord *record)
             WriteEntry(filtered_[i], filtered_.LineOf(i), record);
     }
     filtered_.Clear(log_);
-    written_ += entries;
-    out_.FlushIfFull();
-    if (limit_ && written_ >= *limit_)
-        throw LimitReached();
+    return entries;
 }
 
 void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const TraceRecord *record)
@@ -83,7 +116,7 @@ void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const T
         buffer.append(number, end);
         if (!record) {
             buffer += ",\"text\":";
-            formats::AppendJsonString(text, buffer, log_->Encoding());
+            formats::AppendJsonString(text, buffer, encoding_);
         } else {
             for (int c = 0; c < kGridColumns; ++c) {
                 buffer += ',';
@@ -91,7 +124,7 @@ void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const T
                                           TextEncoding::Windows1252);
                 buffer += ':';
                 formats::AppendJsonString(record->RecordCols[static_cast<std::size_t>(c)], buffer,
-                                          log_->Encoding());
+                                          encoding_);
             }
         }
         buffer += '}';

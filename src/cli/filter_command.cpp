@@ -1,6 +1,7 @@
 #include "filter_command.h"
 
 #include <charconv>
+#include <memory>
 #include <new>
 
 #include "command_output.h"
@@ -38,11 +39,14 @@ Filters:
   --whole            whole statements: a statement written over several
                      lines is found, counted by --start-line and written
                      with all its lines; --grid and --json give a row per
-                     event, with the whole statement as its Command
+                     event, with the whole statement as its Command. The
+                     log is then read whole before the pass, not streamed
   --date TEXT        only lines of that date (the text within the date)
   --encoding NAME    read the log as windows-1252, utf-8, utf-16le or
                      utf-16be; by default a byte order mark decides, else
-                     a log of valid UTF-8 is UTF-8, any other Windows-1252
+                     a file of valid UTF-8 is UTF-8, any other Windows-1252;
+                     a pipe is read once, so its first block (up to 8 MiB)
+                     decides
   --user 'USER(DOMAIN/LOGIN)'  only that user's lines, as a node of the
                      window's Users tree filters them
   --spid ID          with --user: only that connection of the user
@@ -107,12 +111,12 @@ void WriteUsers(const UsersTree &users, OutputWriter &out)
     }
 }
 
-// Runs the pass over the log and writes its results; returns whether any
-// were found.
-bool Filter(const FilterArguments &command, std::shared_ptr<const LogLines> log,
-            const std::string &logName, OutputWriter &out)
+// Runs the pass over the log, streamed or in a store, and writes its
+// results; returns whether any were found.
+bool Filter(const FilterArguments &command, CommandInput *stream,
+            std::shared_ptr<const LogLines> store, const std::string &logName, OutputWriter &out)
 {
-    const bool grid = IsTabDelimited(log->FirstLineHead());
+    const bool grid = IsTabDelimited(stream ? stream->FirstLineHead() : store->FirstLineHead());
     if (command.Format == OutputFormat::Grid && !grid)
         throw IoError(logName + ": a text trace log has no grid; --grid needs a tab-delimited log");
 
@@ -123,13 +127,17 @@ bool Filter(const FilterArguments &command, std::shared_ptr<const LogLines> log,
     options.ScreenStopChk = false;
     FixedOptions source(options, command.Selection.has_value());
 
+    const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
+    const bool hadMark = stream ? stream->HadMark() : store->HadMark();
     const bool buildUsers = command.Format == OutputFormat::Users;
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
     const TreeSelection *selection = command.Selection ? &*command.Selection : nullptr;
-    CommandOutput output(command, log, filtered, out);
-    FilterPass pass({log, grid, buildUsers, record, users, selection, filtered}, source, output);
+    CommandOutput output(command, store, encoding, hadMark, filtered, out);
+    FilterPass pass({store, grid, buildUsers, record, users, selection, filtered, stream,
+                     LetterCaseOf(encoding)},
+                    source, output);
 
     if (command.Format == OutputFormat::Grid)
         output.WriteGridHeader();
@@ -176,19 +184,27 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
     }
 
     const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;
-    std::shared_ptr<const LogLines> log;
+    // Whole statements read lines again, so their log is kept in a store;
+    // any other pass streams it.
+    std::unique_ptr<CommandInput> stream;
+    std::shared_ptr<const LogLines> store;
     try {
-        log = ReadCommandInput(command.LogName, in, command.Encoding);
+        if (command.Options.WholeChk)
+            store = ReadCommandInput(command.LogName, in, command.Encoding);
+        else
+            stream = std::make_unique<CommandInput>(command.LogName, in, command.Encoding,
+                                                    [&out] { out.Flush(); });
     } catch (const IoError &e) {
         Report(err, logName + ": " + e.what());
         return kCommandFailed;
     }
-    // The texts are the log's: UTF-8 for a UTF-8 or UTF-16 log. They parsed
-    // once already, so they parse again.
-    if (log->Encoding() != TextEncoding::Windows1252)
-        command = ParseFilterArguments(args, log->Encoding());
     try {
-        const bool found = Filter(command, std::move(log), logName, out);
+        // The texts are the log's: UTF-8 for a UTF-8 or UTF-16 log. They
+        // parsed once already, so they parse again.
+        const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
+        if (encoding != TextEncoding::Windows1252)
+            command = ParseFilterArguments(args, encoding);
+        const bool found = Filter(command, stream.get(), std::move(store), logName, out);
         out.Flush();
         return found ? kLinesFound : kNoLinesFound;
     } catch (const IoError &e) {

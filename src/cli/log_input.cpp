@@ -1,16 +1,28 @@
 #include "log_input.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "io_error.h"
 #include "log_reader.h"
+#include "prefix_input.h"
+#include "read_ahead.h"
+#include "utf16_input.h"
+#include "utf8_check.h"
 
 const char *const kStandardInputName = "(standard input)";
 
 namespace {
+
+constexpr std::size_t kHeadBytes = 20;
+constexpr std::size_t kMarkBytes = 3; // the longest byte order mark
+constexpr char kCtrlZ = '\x1a';
 
 // Opening a device may change it (a tape rewinds), so only a file or a pipe
 // is opened by name; the open descriptor is checked again, as the name may
@@ -23,13 +35,8 @@ void CheckKind(const struct stat &st)
         throw IoError("not a file or a pipe");
 }
 
-} // namespace
-
-std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
-                                                 EncodingChoice encoding)
+int OpenNamed(const std::string &name)
 {
-    if (name == "-")
-        return ReadLogStream(in, {}, encoding);
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
         throw IoError(SystemErrorText(errno));
@@ -37,10 +44,241 @@ std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         throw IoError(SystemErrorText(errno));
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw IoError(SystemErrorText(error));
+    }
     try {
-        if (::fstat(fd, &st) != 0)
-            throw IoError(SystemErrorText(errno));
         CheckKind(st);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    return fd;
+}
+
+bool IsRegularFile(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The first read, as large as a block's, taken further only until a byte
+// order mark would show whole: on a pipe it is what the first block would
+// hold.
+std::string ReadFirst(ByteInput &input)
+{
+    std::string head(BlockReader::kReadSize, '\0');
+    std::size_t got = 0;
+    while (got < kMarkBytes) {
+        const std::size_t more = input.Read(head.data() + got, head.size() - got);
+        if (more == 0)
+            break;
+        got += more;
+    }
+    head.resize(got);
+    return head;
+}
+
+// The part of `bytes` that a UTF-8 check can take now: up to a Ctrl+Z, where
+// the log ends, and without a character cut off at the end. Sets `ended`
+// when a Ctrl+Z was found.
+std::size_t CheckableSize(std::string_view bytes, bool &ended)
+{
+    if (const void *z = std::memchr(bytes.data(), kCtrlZ, bytes.size())) {
+        ended = true;
+        return static_cast<std::size_t>(static_cast<const char *>(z) - bytes.data());
+    }
+    std::size_t start = bytes.size();
+    while (start > 0 && bytes.size() - start < 3 &&
+           (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return bytes.size();
+    const auto lead = static_cast<unsigned char>(bytes[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start - 1 + length > bytes.size() ? start - 1 : bytes.size();
+}
+
+bool HeadIsUtf8(std::string_view head)
+{
+    bool ended = false;
+    Utf8Check check;
+    check.Scan(head.substr(0, CheckableSize(head, ended)));
+    return check.IsUtf8();
+}
+
+// Reads the whole file beforehand, beside the stream's reads, as the window
+// reads the whole log before it decides.
+bool FileIsUtf8(int fd, off_t offset, const std::string &name)
+{
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::string buffer(kChunk + 4, '\0');
+    std::size_t kept = 0;
+    Utf8Check check;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data() + kept, kChunk, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError(name + ": " + SystemErrorText(errno));
+        }
+        const std::size_t size = kept + static_cast<std::size_t>(got);
+        bool ended = false;
+        const std::size_t take =
+            got == 0 ? size : CheckableSize(std::string_view(buffer.data(), size), ended);
+        check.Scan(std::string_view(buffer.data(), std::min(take, size)));
+        if (got == 0 || ended || check.FoundInvalid())
+            return check.IsUtf8();
+        offset += got;
+        kept = size - take;
+        std::memmove(buffer.data(), buffer.data() + take, kept);
+    }
+}
+
+} // namespace
+
+// A failed read comes up through the pass: it is told with the log's name.
+class CommandInput::NamedInput : public ByteInput {
+public:
+    NamedInput(int fd, std::string name, std::function<void()> beforeWait)
+        : fd_(fd), input_(DescriptorInput(fd)), name_(std::move(name)),
+          beforeWait_(std::move(beforeWait))
+    {
+    }
+    std::size_t Read(char *buffer, std::size_t count) override
+    {
+        pollfd ready{fd_, POLLIN, 0};
+        if (beforeWait_ && ::poll(&ready, 1, 0) == 0)
+            beforeWait_();
+        try {
+            return input_->Read(buffer, count);
+        } catch (const IoError &e) {
+            throw IoError(name_ + ": " + e.what());
+        }
+    }
+    const std::string &Name() const { return name_; }
+
+private:
+    int fd_;
+    std::unique_ptr<ByteInput> input_;
+    std::string name_;
+    std::function<void()> beforeWait_;
+};
+
+CommandInput::CommandInput(const std::string &name, int in, EncodingChoice encoding,
+                           std::function<void()> beforeWait)
+{
+    const bool standardInput = name == "-";
+    if (!standardInput)
+        ownFd_ = OpenNamed(name);
+    const int fd = standardInput ? in : ownFd_;
+    fd_ = fd;
+    chosen_ = encoding;
+    try {
+        input_ = std::make_unique<NamedInput>(fd, standardInput ? kStandardInputName : name,
+                                              std::move(beforeWait));
+    } catch (...) {
+        if (ownFd_ >= 0)
+            ::close(ownFd_);
+        throw;
+    }
+}
+
+void CommandInput::Start()
+{
+    const int fd = fd_;
+    const EncodingChoice encoding = chosen_;
+    const bool regular = IsRegularFile(fd);
+    // Standard input may be a file read from elsewhere than its start.
+    const off_t start = regular ? std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0) : 0;
+    std::string head = ReadFirst(*input_);
+    const std::optional<ByteOrderMark> mark = MarkAtStart(head);
+    encoding_ = encoding ? *encoding : mark ? mark->Encoding : TextEncoding::Windows1252;
+    const std::size_t markSize = mark && mark->Encoding == encoding_ ? mark->Size : 0;
+    hadMark_ = markSize > 0;
+    if (!encoding && !mark &&
+        (regular ? FileIsUtf8(fd, start, static_cast<NamedInput &>(*input_).Name())
+                 : HeadIsUtf8(head)))
+        encoding_ = TextEncoding::Utf8;
+
+    prefixed_ = std::make_unique<PrefixInput>(std::move(head), markSize, *input_);
+    ByteInput *bytes = prefixed_.get();
+    if (IsUtf16(encoding_)) {
+        decoded_ =
+            std::make_unique<Utf16Input>(*prefixed_, std::numeric_limits<std::uint64_t>::max(),
+                                         encoding_ == TextEncoding::Utf16Be);
+        bytes = decoded_.get();
+    }
+    blocks_ = std::make_unique<BlockReader>(*bytes, std::numeric_limits<std::uint64_t>::max());
+    // A file is read on a second core while the pass works on the first; a
+    // pipe is not, as its reads may wait for ever and the thread must end.
+    lines_ = blocks_.get();
+    if (regular) {
+        readAhead_ = std::make_unique<ReadAheadLines>(*blocks_);
+        lines_ = readAhead_.get();
+    }
+}
+
+CommandInput::~CommandInput()
+{
+    readAhead_.reset();
+    blocks_.reset();
+    decoded_.reset();
+    prefixed_.reset();
+    input_.reset();
+    if (ownFd_ >= 0)
+        ::close(ownFd_);
+}
+
+TextEncoding CommandInput::Encoding()
+{
+    if (!blocks_)
+        Start();
+    return encoding_;
+}
+
+bool CommandInput::HadMark()
+{
+    if (!blocks_)
+        Start();
+    return hadMark_;
+}
+
+std::string CommandInput::FirstLineHead()
+{
+    if (!blocks_)
+        Start();
+    if (!started_) {
+        started_ = firstPending_ = true;
+        if (const LineBlock *first = lines_->NextBlock()) {
+            first_ = first;
+            head_ = first->Line(first->FirstLine()).substr(0, kHeadBytes);
+        }
+    }
+    return head_;
+}
+
+const LineBlock *CommandInput::NextBlock()
+{
+    if (firstPending_) {
+        firstPending_ = false;
+        return first_;
+    }
+    if (!blocks_)
+        Start();
+    started_ = true;
+    return lines_->NextBlock();
+}
+
+std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
+                                                 EncodingChoice encoding)
+{
+    if (name == "-")
+        return ReadLogStream(in, {}, encoding);
+    const int fd = OpenNamed(name);
+    try {
         auto log = ReadLogStream(fd, {}, encoding);
         ::close(fd);
         return log;

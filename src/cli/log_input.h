@@ -1,15 +1,80 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "line_block.h"
 #include "log_lines.h"
+#include "text_encoding.h"
 
 // The name the command gives standard input in its messages.
 extern const char *const kStandardInputName;
 
-// The whole log, from the named file or, for "-", from `in`. A name may be a
-// file or a pipe (`<(zcat log.gz)`), nothing else. Throws IoError with the
-// reason. The encoding is detected unless one is chosen.
+// The log the command filters, read once from the front, block by block, as
+// the pass asks for its lines: memory holds a block and the longest line
+// whatever the log's size, and results are written while the rest of the
+// log is still coming. A name may be a file or a pipe (`<(zcat log.gz)`),
+// nothing else; "-" is the descriptor `in`, which stays open. A failed read
+// throws IoError naming the log and the reason.
+//
+// The encoding is the one chosen, else the byte order mark's; without a mark
+// a named regular file is read through once beforehand and is UTF-8 when all
+// its bytes are valid UTF-8 and some are beyond ASCII, as the window decides;
+// a pipe cannot be read twice, so its first block decides. UTF-16 is handed
+// out as UTF-8, and a mark is never part of the lines.
+class CommandInput : public LineSource {
+public:
+    // Throws IoError with the reason when the named log cannot be opened.
+    // `beforeWait` runs whenever the next read would have to wait for the
+    // input (a pipe whose writer is slower): the output written so far can go
+    // out meanwhile.
+    CommandInput(const std::string &name, int in, EncodingChoice encoding = {},
+                 std::function<void()> beforeWait = {});
+    ~CommandInput() override;
+    CommandInput(const CommandInput &) = delete;
+    CommandInput &operator=(const CommandInput &) = delete;
+
+    // The first calls read the first block, so a failed read throws here.
+    TextEncoding Encoding();
+    // True when the log started with the byte order mark of its encoding.
+    bool HadMark();
+
+    // Up to the first 20 bytes of the first line, which tell the log's form.
+    // Reads the first block, which NextBlock then hands out first.
+    std::string FirstLineHead();
+
+    const LineBlock *NextBlock() override;
+
+private:
+    class NamedInput;
+
+    // Decides the encoding and sets up the reading, at the first call that
+    // needs it: its reads fail with the log's name, as the pass's do.
+    void Start();
+
+    int ownFd_ = -1;
+    int fd_ = -1;
+    EncodingChoice chosen_;
+    TextEncoding encoding_ = TextEncoding::Windows1252;
+    bool hadMark_ = false;
+    std::unique_ptr<ByteInput> input_;
+    std::unique_ptr<ByteInput> prefixed_;
+    std::unique_ptr<ByteInput> decoded_;
+    std::unique_ptr<BlockReader> blocks_;
+    std::unique_ptr<LineSource> readAhead_;
+    LineSource *lines_ = nullptr;
+    // The first block, read for the head before the pass asks for it.
+    bool started_ = false;
+    bool firstPending_ = false;
+    const LineBlock *first_ = nullptr;
+    std::string head_;
+};
+
+// The whole log in a store, from the named file or, for "-", from `in`, for
+// a pass that reads lines again (whole statements). A name may be a file or
+// a pipe, nothing else. Throws IoError with the reason. The encoding is
+// detected unless one is chosen.
 std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
                                                  EncodingChoice encoding = {});

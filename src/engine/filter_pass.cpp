@@ -4,13 +4,12 @@
 
 #include "io_error.h"
 #include "letter_case.h"
+#include "read_ahead.h"
 #include "statement_pass.h"
 #include "text.h"
 
 namespace {
 
-// How often, in lines, the pass offers the window a pause.
-constexpr std::int64_t kPauseEvery = 4096;
 constexpr std::int64_t kFoundStep = 100;
 
 } // namespace
@@ -24,9 +23,8 @@ void FilterPass::Run()
 {
     // Every run starts from scratch, also a second run of the same object.
     ctx_.Filtered.Clear(ctx_.Log);
-    selection_ = ctx_.Selection && !ctx_.BuildUsers
-                     ? UsersSelection(*ctx_.Selection, ctx_.Log->Letters())
-                     : UsersSelection();
+    selection_ = ctx_.Selection && !ctx_.BuildUsers ? UsersSelection(*ctx_.Selection, Letters())
+                                                    : UsersSelection();
     state_ = {};
     lastHandled_ = {};
     headerPassed_ = true;
@@ -39,7 +37,20 @@ void FilterPass::Run()
 
     line_.Line = -1;
     ResetRecordState();
-    lines_ = ctx_.Log->ReadFrom(0);
+    // What a run given up left behind goes first: its thread reads from it.
+    readAhead_.reset();
+    ownLines_.reset();
+    if (ctx_.Stream) {
+        lines_ = ctx_.Stream;
+    } else {
+        ownLines_ = ctx_.Log->ReadFrom(0);
+        lines_ = ownLines_.get();
+        // A log of more than one block is read on a second core meanwhile.
+        if (ctx_.Log->Size() > BlockReader::kReadSize) {
+            readAhead_ = std::make_unique<ReadAheadLines>(*ownLines_);
+            lines_ = readAhead_.get();
+        }
+    }
     block_ = nullptr;
     bool stopped = false;
     try {
@@ -60,7 +71,9 @@ void FilterPass::Run()
     if (stopped && ctx_.BuildUsers)
         CollectRemainingUsers();
     block_ = nullptr;
-    lines_.reset();
+    lines_ = nullptr;
+    readAhead_.reset();
+    ownLines_.reset();
 }
 
 // Whole statements go their own way, so the line-by-line pass stays as fast
@@ -87,13 +100,19 @@ void FilterPass::RunStatements()
 // one is used up; false after the last line.
 bool FilterPass::NextLine()
 {
-    while (!block_ || next_ == block_->EndLine()) {
-        if (block_)
-            LeaveBlock();
-        block_ = lines_->NextBlock();
-        if (!block_)
-            return false;
-        next_ = block_->FirstLine();
+    for (;;) {
+        while (!block_ || next_ == block_->EndLine()) {
+            if (block_)
+                LeaveBlock();
+            block_ = lines_->NextBlock();
+            if (!block_)
+                return false;
+            next_ = nextPrepared_ = block_->FirstLine();
+        }
+        if (skipping_)
+            next_ = NextLineWorthALook();
+        if (next_ < block_->EndLine())
+            break;
     }
     Prepare(next_++);
     return true;
@@ -123,11 +142,13 @@ PassOutput &FilterPass::Out()
 void FilterPass::ReadOptions()
 {
     options_ = source_.CurrentOptions();
-    include_.Update(options_.IncludeText, options_.RegexChk, ctx_.Log->Letters());
-    exclude_.Update(options_.ExcludeText, options_.RegexChk, ctx_.Log->Letters());
+    include_.Update(options_.IncludeText, options_.RegexChk, Letters());
+    exclude_.Update(options_.ExcludeText, options_.RegexChk, Letters());
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
     fullLayouts_ =
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
+    skipping_ = CanSkipLines();
+    skip_.Set(skipping_ ? include_.Text() : std::string_view());
 }
 
 void FilterPass::Pause()
@@ -151,6 +172,9 @@ void FilterPass::Prepare(std::int64_t line)
     line_.LineText = text::Trim(block_->Line(line));
     line_.UpperText = {};
     upperReady_ = false;
+    if (ctx_.GridMode && line > nextPrepared_)
+        CatchUpHead(line);
+    nextPrepared_ = line + 1;
     if (ctx_.GridMode) {
         // The whole line when the filters will read the record anyway.
         layoutFull_ = fullLayouts_;
@@ -168,7 +192,7 @@ void FilterPass::Prepare(std::int64_t line)
 std::string_view FilterPass::UpperLine()
 {
     if (!upperReady_) {
-        text::UpperCase(line_.LineText, upper_, ctx_.Log->Letters());
+        text::UpperCase(line_.LineText, upper_, Letters());
         line_.UpperText = upper_;
         upperReady_ = true;
     }
@@ -237,7 +261,7 @@ void FilterPass::StoreRecord()
     for (unsigned mask = unstored_; mask != 0; mask &= mask - 1) {
         const int column = std::countr_zero(mask);
         ctx_.Record.RecordCols[column].assign(columns_[column]);
-        text::UpperCase(columns_[column], ctx_.Record.RecordColsUpper[column], ctx_.Log->Letters());
+        text::UpperCase(columns_[column], ctx_.Record.RecordColsUpper[column], Letters());
     }
     unstored_ = 0;
 }
@@ -279,7 +303,7 @@ void FilterPass::AddUsersOf(const LineClass &c)
     if (ctx_.GridMode) {
         if (Columns()[kDbUserCol].empty())
             return;
-        BuildRecordUserKey(Columns(), scratch_, ctx_.Log->Letters());
+        BuildRecordUserKey(Columns(), scratch_, Letters());
         ctx_.Users.AddLineToUsers(scratch_);
     } else if (c.FeedsUsers) {
         ctx_.Users.AddLineToUsers(UpperLine());
@@ -357,6 +381,7 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
         ctx_.Filtered.Add(header.Line);
+        Out().EnterLine(header.Line, header.Text);
         if (WriteTextLine(header.Text) == Step::Stop)
             return Step::Stop;
         ++foundCount_;
@@ -366,6 +391,7 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
         return Step::Next;
 
     ctx_.Filtered.Add(line_.Line);
+    Out().EnterLine(line_.Line, line_.LineText);
     if (ctx_.GridMode) {
         Out().SetGridRow(shownCount_ + 1, ctx_.Record, line_);
         // The grid is full once it holds 500 data rows besides its header.

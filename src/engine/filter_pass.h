@@ -8,6 +8,7 @@
 
 #include "filter_options.h"
 #include "filtered_lines.h"
+#include "include_skip.h"
 #include "line_classifier.h"
 #include "line_matcher.h"
 #include "log_lines.h"
@@ -25,6 +26,15 @@ public:
     // which becomes the grid's last row; `line` is the log line it was
     // written for.
     virtual void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) = 0;
+    // The line that the AddTextLine or SetGridRow right after writes, as it
+    // enters FilteredLines: its number in the log and its trimmed text, valid
+    // until that call returns. An output that takes each line as it comes
+    // reads it here rather than from the log.
+    virtual void EnterLine(std::int64_t line, std::string_view text)
+    {
+        (void)line;
+        (void)text;
+    }
     // Panel 1 while the pass runs: called when the found count reaches a
     // multiple of 100.
     virtual void ShowFoundCount(std::int64_t FoundCount) = 0;
@@ -48,6 +58,11 @@ struct PassContext {
     // The tree's selection at the start of the pass, if any.
     const TreeSelection *Selection = nullptr;
     FilteredLines &Filtered;
+    // When set, the lines are taken from here rather than read from Log,
+    // once: a log that streams in, which only one run can read.
+    LineSource *Stream = nullptr;
+    // The letter case of a stream's lines (a log's own is its store's).
+    LetterCase StreamLetters = LetterCase::Ascii;
 };
 
 // Whether a comment line passes the user filter (`selection`, null when it is
@@ -74,12 +89,20 @@ public:
 
 private:
     static constexpr std::int64_t kMaxGridRows = 500;
+    // How often, in lines, the pass offers the window a pause; a power of two.
+    static constexpr std::int64_t kPauseEvery = 4096;
 
     enum class Step { Next, Stop };
 
     void ReadOptions();
+    LetterCase Letters() const { return ctx_.Log ? ctx_.Log->Letters() : ctx_.StreamLetters; }
     void RunStatements();
     bool NextLine();
+    // The fast path: lines that cannot pass and change nothing are not
+    // looked at. See filter_pass_skip.cpp.
+    bool CanSkipLines() const;
+    std::int64_t NextLineWorthALook() const;
+    void CatchUpHead(std::int64_t line);
     void LeaveBlock();
     void Prepare(std::int64_t line);
     std::string_view UpperLine();
@@ -111,9 +134,15 @@ private:
     FilterOptionsSource &source_;
     PassOutput &output_; // see StoreRecord
 
-    std::unique_ptr<LineSource> lines_;
+    std::unique_ptr<LineSource> ownLines_;
+    std::unique_ptr<LineSource> readAhead_;
+    LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;
     std::int64_t next_ = 0;
+    // The line after the last one prepared in this block.
+    std::int64_t nextPrepared_ = 0;
+    bool skipping_ = false;
+    IncludeSkip skip_;
     // Copies of the comment views kept past their block.
     std::string pendingText_;
     std::string lastHandledText_;

@@ -27,29 +27,44 @@ const LineBlock *BlockReader::NextBlock()
     do {
         if (!NextCut())
             return nullptr;
-    } while (block_.Empty());
-    return &block_;
+    } while (halves_[current_].Block.Empty());
+    return &halves_[current_].Block;
+}
+
+// Carries what follows the block handed out last into the other half,
+// leaving that block as it is.
+void BlockReader::KeepRest()
+{
+    const char *const rest = halves_[current_].Buffer.get() + cut_;
+    const std::size_t restSize = size_ - cut_;
+    current_ ^= 1;
+    consumed_ += cut_;
+    cut_ = size_ = 0;
+    Reserve(std::max(restSize, readSize_));
+    if (restSize > 0)
+        std::memcpy(halves_[current_].Buffer.get(), rest, restSize);
+    size_ = restSize;
 }
 
 // Drops the block handed out last and cuts the next one; false when the data
 // is used up.
 bool BlockReader::NextCut()
 {
-    if (cut_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + cut_, size_ - cut_);
-        size_ -= cut_;
-        consumed_ += cut_;
-        cut_ = 0;
-    }
+    if (cut_ > 0)
+        KeepRest();
     std::size_t want = readSize_;
     for (;;) {
-        while (!atEnd_ && size_ < want)
-            ReadMore(want);
+        // A read that comes back short (a pipe holding no more for now) hands
+        // out the lines that have come rather than wait for a full block.
+        bool arrived = false;
+        while (!atEnd_ && size_ < want && !arrived)
+            arrived = !ReadMore(want);
         cut_ = atEnd_ ? size_ : CutPoint();
         if (cut_ > 0 || atEnd_)
             break;
         // No line ends in the buffer: a line longer than a read.
-        want = size_ * 2;
+        if (size_ >= want)
+            want = size_ * 2;
     }
     if (cut_ == 0)
         return false;
@@ -61,56 +76,59 @@ bool BlockReader::NextCut()
     if (atEnd_) {
         std::size_t tail = 0;
         if (endCount_ != 0) {
-            tail = ends_[endCount_ - 1] + 1;
-            if (tail < cut_ && buffer_[tail] == '\n')
+            tail = Ends()[endCount_ - 1] + 1;
+            if (tail < cut_ && Buffer().get()[tail] == '\n')
                 ++tail;
         }
         if (tail < cut_) {
-            ends_.resize(std::max(ends_.size(), endCount_ + 1));
-            ends_[endCount_++] = cut_;
+            Ends().resize(std::max(Ends().size(), endCount_ + 1));
+            Ends()[endCount_++] = cut_;
         }
     }
-    block_.bytes_ = buffer_.get();
-    block_.size_ = cut_;
-    block_.ends_ = ends_.data();
-    block_.count_ = endCount_;
-    block_.base_ = nextLine_;
+    LineBlock &block = Block();
+    block.bytes_ = Buffer().get();
+    block.size_ = cut_;
+    block.ends_ = Ends().data();
+    block.count_ = endCount_;
+    block.base_ = nextLine_;
     nextLine_ += static_cast<std::int64_t>(endCount_);
-    block_.firstLine_ = std::clamp(skipTo_, block_.base_, nextLine_);
+    block.firstLine_ = std::clamp(skipTo_, block.base_, nextLine_);
     return true;
 }
 
-void BlockReader::ReadMore(std::size_t want)
+bool BlockReader::ReadMore(std::size_t want)
 {
     if (left_ == 0) {
         atEnd_ = true;
-        return;
+        return true;
     }
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(want - size_, left_));
     Reserve(size_ + room);
-    char *const fresh = buffer_.get() + size_;
+    char *const fresh = Buffer().get() + size_;
     std::size_t got = input_.Read(fresh, room);
     if (got == 0) {
         atEnd_ = true;
-        return;
+        return true;
     }
+    const bool full = got == room;
     left_ -= got;
     if (const void *z = std::memchr(fresh, kCtrlZ, got)) {
         got = static_cast<std::size_t>(static_cast<const char *>(z) - fresh);
         atEnd_ = ctrlZ_ = true;
     }
     size_ += got;
+    return full;
 }
 
 void BlockReader::Reserve(std::size_t bytes)
 {
-    if (bytes <= capacity_)
+    if (bytes <= halves_[current_].Capacity)
         return;
     std::unique_ptr<char[]> bigger(new char[bytes]);
     if (size_ > 0)
-        std::memcpy(bigger.get(), buffer_.get(), size_);
-    buffer_ = std::move(bigger);
-    capacity_ = bytes;
+        std::memcpy(bigger.get(), Buffer().get(), size_);
+    Buffer() = std::move(bigger);
+    halves_[current_].Capacity = bytes;
 }
 
 // After the last line end whose LF, if any, is in the buffer; 0 when there
@@ -119,11 +137,11 @@ std::size_t BlockReader::CutPoint() const
 {
     if (size_ < 2)
         return 0;
-    const void *cr = ::memrchr(buffer_.get(), kCr, size_ - 1);
+    const void *cr = ::memrchr(Buffer().get(), kCr, size_ - 1);
     if (!cr)
         return 0;
-    std::size_t cut = static_cast<std::size_t>(static_cast<const char *>(cr) - buffer_.get()) + 1;
-    if (buffer_[cut] == '\n')
+    std::size_t cut = static_cast<std::size_t>(static_cast<const char *>(cr) - Buffer().get()) + 1;
+    if (Buffer().get()[cut] == '\n')
         ++cut;
     return cut;
 }
@@ -131,9 +149,10 @@ std::size_t BlockReader::CutPoint() const
 // Records the offset of every CR in [0, to).
 void BlockReader::IndexLineEnds(std::size_t to)
 {
-    const char *const base = buffer_.get();
+    const char *const base = Buffer().get();
     std::size_t at = 0;
-    highPieces_.clear();
+    std::vector<std::size_t> &highPieces = halves_[current_].HighPieces;
+    highPieces.clear();
 #if defined(__SSE2__)
     // 64 bytes at a time into a bit mask: lines are short, so a call to
     // memchr per line would cost more than the scan itself. The pieces with
@@ -151,13 +170,13 @@ void BlockReader::IndexLineEnds(std::size_t to)
         std::uint64_t mask =
             crMask(at) | crMask(at + 16) << 16 | crMask(at + 32) << 32 | crMask(at + 48) << 48;
         if (_mm_movemask_epi8(high) != 0)
-            highPieces_.push_back(at);
-        if (ends_.size() < endCount_ + 64)
-            ends_.resize(std::max<std::size_t>(2 * ends_.size(), 4096));
+            highPieces.push_back(at);
+        if (Ends().size() < endCount_ + 64)
+            Ends().resize(std::max<std::size_t>(2 * Ends().size(), 4096));
         // Four offsets are written whatever the count (a chunk rarely holds
         // more), which spares a mispredicted branch per line; those past the
         // count are overwritten later.
-        std::size_t *out = ends_.data() + endCount_;
+        std::size_t *out = Ends().data() + endCount_;
         std::size_t count = 0;
         for (std::size_t k = 0; k < 4; ++k, mask &= mask - 1) {
             out[k] = at + static_cast<std::size_t>(std::countr_zero(mask));
@@ -171,16 +190,16 @@ void BlockReader::IndexLineEnds(std::size_t to)
     // The rest, shorter than a piece, is one more piece.
     for (std::size_t rest = at; rest < to; ++rest) {
         if (static_cast<unsigned char>(base[rest]) >= 0x80) {
-            highPieces_.push_back(at);
+            highPieces.push_back(at);
             break;
         }
     }
-    block_.highPieces_ = highPieces_;
+    Block().highPieces_ = highPieces;
     while (const void *found = std::memchr(base + at, kCr, to - at)) {
         const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
-        if (ends_.size() <= endCount_)
-            ends_.resize(std::max<std::size_t>(2 * ends_.size(), 4096));
-        ends_[endCount_++] = offset;
+        if (Ends().size() <= endCount_)
+            Ends().resize(std::max<std::size_t>(2 * Ends().size(), 4096));
+        Ends()[endCount_++] = offset;
         at = offset + 1;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,14 @@ public:
     {
         return StartOf(static_cast<std::size_t>(line - base_));
     }
+    // The block's bytes, line ends included: a search can run over many
+    // lines at once.
+    std::string_view Bytes() const { return {bytes_, size_}; }
+    // The line whose bytes, line end included, hold `offset`.
+    std::int64_t LineAt(std::size_t offset) const
+    {
+        return base_ + (std::lower_bound(ends_, ends_ + count_, offset) - ends_);
+    }
 
 private:
     friend class BlockReader;
@@ -82,8 +91,12 @@ public:
 
 // Cuts bytes into blocks of whole lines, in large reads. Only the last
 // partial line of a read is carried into the next block, so memory is one
-// block plus the longest line. The data ends at the first Ctrl+Z, at the end
-// of the input, or after `limit` bytes.
+// block plus the longest line. A read that brings less than it asked for
+// ends the block, so lines that trickle in through a pipe are handed out as
+// they come. The data ends at the first Ctrl+Z, at the end of the input,
+// or after `limit` bytes. Blocks are cut in two buffers in turn: a block
+// stays valid until the second call after the one that gave it, so that one
+// thread can work on it while another cuts the next (ReadAheadLines).
 class BlockReader : public LineSource {
 public:
     static constexpr std::size_t kReadSize = std::size_t{8} << 20;
@@ -107,26 +120,38 @@ public:
 
 private:
     bool NextCut();
-    void ReadMore(std::size_t want);
+    // False when the read brought fewer bytes than it asked for.
+    bool ReadMore(std::size_t want);
     void Reserve(std::size_t bytes);
+    void KeepRest();
     std::size_t CutPoint() const;
     void IndexLineEnds(std::size_t to);
 
     ByteInput &input_;
     std::uint64_t left_; // bytes the limit still allows
     std::size_t readSize_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_ = 0;
-    std::size_t size_ = 0; // bytes in the buffer
+    struct Half {
+        std::unique_ptr<char[]> Buffer;
+        std::size_t Capacity = 0;
+        // Line ends of its block, with room to spare for the scan's wide
+        // writes.
+        std::vector<std::size_t> Ends;
+        // Where its 64-byte pieces with bytes beyond ASCII start.
+        std::vector<std::size_t> HighPieces;
+        LineBlock Block;
+    };
+    Half halves_[2];
+    int current_ = 0;
+    std::unique_ptr<char[]> &Buffer() { return halves_[current_].Buffer; }
+    const std::unique_ptr<char[]> &Buffer() const { return halves_[current_].Buffer; }
+    std::vector<std::size_t> &Ends() { return halves_[current_].Ends; }
+    LineBlock &Block() { return halves_[current_].Block; }
+    std::size_t size_ = 0; // bytes in the current half's buffer
     std::size_t cut_ = 0;  // bytes of the block handed out last
     bool atEnd_ = false;
     bool ctrlZ_ = false;
     std::uint64_t consumed_ = 0;
     std::int64_t nextLine_ = 0;
     std::int64_t skipTo_ = 0;
-    // Line ends of the block, with room to spare for the scan's wide writes.
-    std::vector<std::size_t> ends_;
     std::size_t endCount_ = 0;
-    std::vector<std::size_t> highPieces_;
-    LineBlock block_;
 };

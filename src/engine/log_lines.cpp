@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "io_error.h"
+#include "prefix_input.h"
 #include "utf16_input.h"
 #include "utf16_text.h"
 #include "utf8_check.h"
@@ -35,35 +36,6 @@ private:
     std::string_view rest_;
 };
 
-// Bytes already taken from an input (to look for a byte order mark), then the
-// rest of that input.
-// The bytes are let go once handed out: they are a whole read.
-class PrefixInput : public ByteInput {
-public:
-    PrefixInput(std::string prefix, std::size_t skip, ByteInput &rest)
-        : prefix_(std::move(prefix)), at_(skip), rest_(rest)
-    {
-    }
-    std::size_t Read(char *buffer, std::size_t count) override
-    {
-        if (at_ == prefix_.size())
-            return rest_.Read(buffer, count);
-        count = std::min(count, prefix_.size() - at_);
-        std::memcpy(buffer, prefix_.data() + at_, count);
-        at_ += count;
-        if (at_ == prefix_.size()) {
-            std::string().swap(prefix_);
-            at_ = 0;
-        }
-        return count;
-    }
-
-private:
-    std::string prefix_;
-    std::size_t at_;
-    ByteInput &rest_;
-};
-
 // A UTF-16 file read again from a place where a character starts.
 class Utf16FileInput : public ByteInput {
 public:
@@ -80,21 +52,6 @@ private:
     std::unique_ptr<ByteInput> file_;
     Utf16Input decoded_;
 };
-
-// Up to `count` bytes of `input`, fewer only at its end.
-std::string ReadHead(ByteInput &input, std::size_t count)
-{
-    std::string head(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-        const std::size_t more = input.Read(head.data() + got, count - got);
-        if (more == 0)
-            break;
-        got += more;
-    }
-    head.resize(got);
-    return head;
-}
 
 // Text in memory as the origin of a store: it cannot change.
 class TextOrigin : public LogOrigin {

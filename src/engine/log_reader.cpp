@@ -224,6 +224,11 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
     return lines;
 }
 
+std::unique_ptr<ByteInput> DescriptorInput(int fd)
+{
+    return std::make_unique<FileInput>(fd, FileCalls{SystemRead});
+}
+
 std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress,
                                         EncodingChoice encoding)
 {

@@ -52,4 +52,9 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
 std::shared_ptr<LogLines> ReadLogStream(int fd, const ReadProgress &progress,
                                         EncodingChoice encoding = {});
 
+// The bytes of a descriptor that is already open, read as they come (a
+// descriptor left non-blocking is waited for). The descriptor stays open. A
+// read failure throws IoError with the system's text.
+std::unique_ptr<ByteInput> DescriptorInput(int fd);
+
 extern const char *const kCannotOpenLogFile;

@@ -8,6 +8,11 @@ SavedForm::SavedForm(const LogLines *log)
 {
 }
 
+SavedForm::SavedForm(TextEncoding encoding, bool hadMark)
+    : encoding_(encoding), mark_(hadMark || IsUtf16(encoding))
+{
+}
+
 void SavedForm::Append(std::string_view line, std::string_view lineEnd, std::string &out) const
 {
     if (!Transcodes()) {

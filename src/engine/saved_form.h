@@ -14,6 +14,8 @@ class SavedForm {
 public:
     // No log at all saves as Windows-1252.
     explicit SavedForm(const LogLines *log);
+    // A log that is not in a store, as its reader found it.
+    SavedForm(TextEncoding encoding, bool hadMark);
 
     // True when the lines' bytes are not written as they are.
     bool Transcodes() const { return IsUtf16(encoding_); }

@@ -75,6 +75,7 @@ bool Utf16Input::Fill()
         atEnd_ = true;
         return false;
     }
+    shortRead_ = got < room;
     left_ -= got;
     bytesRead_ += got;
     end_ += got;
@@ -131,8 +132,21 @@ std::size_t Utf16Input::Read(char *buffer, std::size_t count)
         }
         if (out == count)
             return out;
-        if (end_ - begin_ < 4 && !atEnd_ && Fill())
-            continue;
+        if (end_ - begin_ < 4 && !atEnd_) {
+            // Input that trickles in through a pipe goes on as it comes,
+            // rather than after the next read has waited for more.
+            if (out > 0 && shortRead_) {
+                // A last unit that is no half of a pair goes too: it may be
+                // the LF that ends the line.
+                if (end_ - begin_ >= 2 && count - out >= 4 && !U16_IS_LEAD(UnitAt(begin_))) {
+                    out += DecodeOne(buffer + out);
+                    continue;
+                }
+                return out;
+            }
+            if (Fill())
+                continue;
+        }
         if (begin_ == end_)
             return out;
         if (count - out >= 4) {

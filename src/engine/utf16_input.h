@@ -35,6 +35,8 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool atEnd_ = false;
+    // The last read brought less than it asked for.
+    bool shortRead_ = false;
     // A character's UTF-8 bytes that did not fit the caller's buffer.
     char pending_[4] = {};
     std::size_t pendingBegin_ = 0;

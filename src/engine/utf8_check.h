@@ -16,6 +16,8 @@ public:
     void ScanPieces(std::string_view block, std::span<const std::size_t> highPieces,
                     std::size_t pieceSize);
     bool IsUtf8() const { return valid_ && beyondAscii_; }
+    // True once a byte was no valid UTF-8: the rest need not be read.
+    bool FoundInvalid() const { return !valid_; }
 
 private:
     bool valid_ = true;

@@ -378,4 +378,35 @@ TEST(FilterCommandEncoding, TextsAndOutputFollowTheLogsEncoding)
     }
 }
 
+// A named file without a mark is read through before the pass, as the window
+// reads it: bytes beyond ASCII after the first block still make it UTF-8, and
+// a bad byte at its very end still makes it Windows-1252. A character cut in
+// two by the check's reads stays one character.
+TEST_F(FilterCommand, NamedFileIsCheckedWholeForUtf8)
+{
+    std::string asciiStart;
+    for (int i = 0; i < 900'000; ++i)
+        asciiStart += "select 1\r\n";
+    // "Ив" starting one byte before the check's tenth read.
+    const std::size_t boundary = std::size_t{9} << 20;
+    asciiStart += std::string(boundary - 1 - asciiStart.size(), 'a') + "\xD0\x98\xD0\xB2\r\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"UTF-8 after an ASCII first block", asciiStart, "1\n", 0},
+        {"a bad byte at the end", asciiStart + "\xFF\r\n", "0\n", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandRun run = RunCommand(
+            {"--all", "--count", "--include", "\xD0\xB8\xD0\xB2", Log("big.log", c.bytes)});
+        EXPECT_EQ(run.Out, c.out);
+        EXPECT_EQ(run.Status, c.status) << run.Err;
+    }
+}
+
 } // namespace

@@ -1,0 +1,68 @@
+// The pass searching for the include text over whole blocks: the lines it
+// passes over must leave everything as handling each of them would.
+#include <gtest/gtest.h>
+
+#include "io_error.h"
+#include "options_helpers.h"
+#include "pass_harness.h"
+
+namespace {
+
+// The window's pauses come every 4,096 lines whether or not a line there
+// holds the include text, and a cancel tells how far the pass got.
+TEST(FilterPassSkip, PausesComeAsWhenEveryLineIsRead)
+{
+    std::vector<std::string> lines(10000, "select * from t");
+    lines.back() = "select * from foo";
+    const auto log = LogOf(lines);
+    for (const char *include : {"", "FOO"}) {
+        FakeOptions options;
+        options.Options = Boxes("SELECT NoStop");
+        options.Options.IncludeText = include;
+        FakeOutput output;
+        int pauses = 0;
+        output.OnPause = [&] {
+            ++pauses;
+            return PassOutput::Pause::Continue;
+        };
+        TraceRecord record;
+        UsersTree users;
+        FilteredLines filtered;
+        FilterPass pass({log, false, false, record, users, nullptr, filtered}, options, output);
+        pass.Run();
+        EXPECT_EQ(pauses, 2) << include;
+        EXPECT_EQ(output.Text.size(), *include ? 1u : 10000u);
+
+        output.OnPause = [&] {
+            return --pauses > 0 ? PassOutput::Pause::Continue : PassOutput::Pause::Cancel;
+        };
+        pauses = 2;
+        EXPECT_THROW(pass.Run(), OperationCancelled);
+        EXPECT_EQ(pass.LinesRead(), 8192) << include;
+    }
+}
+
+// A line without a "Command" field is classified by the latest line that had
+// one, also when the search passed over that line.
+TEST(FilterPassSkip, GridLinesPassedOverStillLeaveTheirColumns)
+{
+    PassSetup setup;
+    setup.Grid = true;
+    setup.Lines = {"connect\tjoe\tx\t1\td\tf\tapp\tupdate x",
+                   "batch\tbob\tx\t2\td\tf\tapp\tselect y", "note FOO",
+                   "batch\tzed\tx\t3\td\tf\tapp\tdrop z"};
+    setup.Options = Boxes("SELECT NoStop");
+    setup.Options.IncludeText = "FOO";
+    for (const std::size_t readSize : {std::size_t{5}, BlockReader::kReadSize}) {
+        setup.ReadSize = readSize;
+        const PassResult result = RunPass(setup);
+        ASSERT_EQ(result.Grid.size(), 1u) << readSize;
+        EXPECT_EQ(result.Grid[0],
+                  (Row{"note FOO", "bob", "2", "d", "select y", "app", "", "", "", "f"}));
+        EXPECT_EQ(result.Filtered, std::vector<std::string>{"note FOO"});
+        // The record leaves the pass as the log's last line left it.
+        EXPECT_EQ(result.Record, (Row{"batch", "zed", "3", "d", "drop z", "app", "", "", "", "f"}));
+    }
+}
+
+} // namespace
