@@ -69,18 +69,8 @@ void RAddUser(Tree &tree, const std::string &key)
 PassResult Reference(const PassSetup &s)
 {
     const FilterOptions &o = s.Options;
-    const std::pair<const char *, bool FilterOptions::*> statements[] = {
-        {"INSERT ", &FilterOptions::InsertChk}, {"UPDATE ", &FilterOptions::UpdateChk},
-        {"SELECT ", &FilterOptions::SelectChk}, {"CREATE ", &FilterOptions::CreateChk},
-        {"DROP ", &FilterOptions::DropChk},     {"EXEC ", &FilterOptions::ExecChk},
-        {"KILL ", &FilterOptions::KillChk},     {"GRANT ", &FilterOptions::GrantChk},
-        {"REVOKE ", &FilterOptions::RevokeChk}, {"SET ", &FilterOptions::SetChk},
-        {"DELETE ", &FilterOptions::DeleteChk}};
-    const std::pair<const char *, bool FilterOptions::*> types[] = {
-        {"ACTIVE", &FilterOptions::ActiveChk},
-        {"CONNECT", &FilterOptions::NewChk},
-        {"DISCONNECT", &FilterOptions::EndChk},
-        {"START", &FilterOptions::StartChk}};
+    const auto &statements = reference::plain::kStatementWords;
+    const auto &types = reference::plain::kEventTypes;
     struct Phrase {
         const char *text;
         bool FilterOptions::*box;

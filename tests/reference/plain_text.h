@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
+
+#include "filter_options.h"
 
 // The text rules written the plainest way, for the references to share: they
 // use nothing of the engine's text helpers, which they check.
@@ -31,5 +34,20 @@ inline bool Has(const std::string &hay, const std::string &needle)
 {
     return !needle.empty() && hay.find(needle) != std::string::npos;
 }
+
+// The statement keywords and tab-delimited event types that tick a box,
+// written out as the references read them.
+using BoxWord = std::pair<const char *, bool FilterOptions::*>;
+inline constexpr BoxWord kStatementWords[] = {
+    {"INSERT ", &FilterOptions::InsertChk}, {"UPDATE ", &FilterOptions::UpdateChk},
+    {"SELECT ", &FilterOptions::SelectChk}, {"CREATE ", &FilterOptions::CreateChk},
+    {"DROP ", &FilterOptions::DropChk},     {"EXEC ", &FilterOptions::ExecChk},
+    {"KILL ", &FilterOptions::KillChk},     {"GRANT ", &FilterOptions::GrantChk},
+    {"REVOKE ", &FilterOptions::RevokeChk}, {"SET ", &FilterOptions::SetChk},
+    {"DELETE ", &FilterOptions::DeleteChk}};
+inline constexpr BoxWord kEventTypes[] = {{"ACTIVE", &FilterOptions::ActiveChk},
+                                          {"CONNECT", &FilterOptions::NewChk},
+                                          {"DISCONNECT", &FilterOptions::EndChk},
+                                          {"START", &FilterOptions::StartChk}};
 
 } // namespace reference::plain

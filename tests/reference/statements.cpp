@@ -139,18 +139,8 @@ WholeOutput WholeStatements(const WholeInput &in)
     for (const std::string &line : in.Lines)
         t.push_back(Trimmed(line));
 
-    const std::pair<const char *, bool FilterOptions::*> statements[] = {
-        {"INSERT ", &FilterOptions::InsertChk}, {"UPDATE ", &FilterOptions::UpdateChk},
-        {"SELECT ", &FilterOptions::SelectChk}, {"CREATE ", &FilterOptions::CreateChk},
-        {"DROP ", &FilterOptions::DropChk},     {"EXEC ", &FilterOptions::ExecChk},
-        {"KILL ", &FilterOptions::KillChk},     {"GRANT ", &FilterOptions::GrantChk},
-        {"REVOKE ", &FilterOptions::RevokeChk}, {"SET ", &FilterOptions::SetChk},
-        {"DELETE ", &FilterOptions::DeleteChk}};
-    const std::pair<const char *, bool FilterOptions::*> types[] = {
-        {"ACTIVE", &FilterOptions::ActiveChk},
-        {"CONNECT", &FilterOptions::NewChk},
-        {"DISCONNECT", &FilterOptions::EndChk},
-        {"START", &FilterOptions::StartChk}};
+    const auto &statements = plain::kStatementWords;
+    const auto &types = plain::kEventTypes;
     const std::pair<const char *, bool FilterOptions::*> phrases[] = {
         {"ACTIVE CONNECTIONS", &FilterOptions::ActiveChk},
         {"NEW CONNECTION", &FilterOptions::NewChk},

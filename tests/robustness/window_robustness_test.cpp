@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -436,7 +437,9 @@ void WindowRobustnessTest::escStopsTheOperationAndWhatWaits()
         QCOMPARE(f.Panel(1), QString::number(found) + " lines found");
         QCOMPARE(f.Panel(4), "Stopped after " + QLocale(QLocale::English).toString(found) + " of " +
                                  QLocale(QLocale::English).toString(lines) + " lines");
-        QCOMPARE(f.ResultLines().size(), 10000);
+        // The box holds what was found up to its 10,000 lines, however soon
+        // the first pause came.
+        QCOMPARE(f.ResultLines().size(), std::min<qsizetype>(found, 10000));
     } else {
         const QString folder = f.dir.filePath("out");
         QDir().mkpath(folder);
