@@ -51,7 +51,7 @@ TContextView::TContextView(QWidget *parent)
 }
 
 void TContextView::ShowAround(std::shared_ptr<const LogLines> log, std::int64_t line,
-                              const QString &name, const QFont &font)
+                              const QString &name, const QFont &font, const LineMatcher &marks)
 {
     log->CheckUnchanged();
     // Read before anything changes, so a failure leaves the window as it was.
@@ -61,6 +61,7 @@ void TContextView::ShowAround(std::shared_ptr<const LogLines> log, std::int64_t 
     // Nothing to move while the window is shown and sized.
     Context.reset();
     ContextLines->setFont(font);
+    ContextLines->SetHighlight(marks);
     setWindowTitle(name + " - line " + ui::GroupedNumber(line + 1) + " of " +
                    ui::GroupedNumber(Log->Count()));
     show();

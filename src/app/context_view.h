@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "line_matcher.h"
 #include "log_context.h"
 #include "log_lines.h"
 
@@ -25,11 +26,12 @@ class TContextView : public QWidget {
 public:
     explicit TContextView(QWidget *parent);
 
-    // Shows the log around `line` (0-based) in `font`, and raises the
-    // window. Throws IoError(kLogFileChanged) when the file has changed since
-    // it was imported; the window then stays as it was.
+    // Shows the log around `line` (0-based) in `font`, the places `marks`
+    // finds marked as in the results, and raises the window. Throws
+    // IoError(kLogFileChanged) when the file has changed since it was
+    // imported; the window then stays as it was.
     void ShowAround(std::shared_ptr<const LogLines> log, std::int64_t line, const QString &name,
-                    const QFont &font);
+                    const QFont &font, const LineMatcher &marks);
 
     // Handlers of the lines box: a paging key, and a scroll by wheel, arrow
     // key or scroll bar.

@@ -513,9 +513,10 @@ void TMainForm::ResultsDblClick(QObject *, std::int64_t Line)
         return;
     if (!ContextView)
         ContextView = new TContextView(this);
-    // The log imported last is the first of the recent ones.
+    // The log imported last is the first of the recent ones; the marks are
+    // those of the pass that found the line.
     ContextView->ShowAround(LogLines, Line - 1, QFileInfo(RecentLogs.value(0)).fileName(),
-                            Results->font());
+                            Results->font(), Results->Highlighter());
 }
 
 void TMainForm::TakeResultsFont(const QFont &font)

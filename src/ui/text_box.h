@@ -48,6 +48,7 @@ public:
     // Marks every place the matcher finds in the lines on screen; only those
     // are searched, whatever the box holds.
     void SetHighlight(LineMatcher matcher);
+    const LineMatcher &Highlighter() const { return highlight_; }
     struct Highlight {
         int Block; // paragraph of the text
         qsizetype Begin, End;

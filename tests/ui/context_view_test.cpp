@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "form_fixture.h"
 
@@ -63,6 +64,7 @@ private slots:
     void linesAroundTheHit_data();
     void linesAroundTheHit();
     void pagesThroughTheWholeLog();
+    void includeMarkedAsInTheResults();
     void fromTheGrid();
     void changedFileRefused();
 };
@@ -145,6 +147,38 @@ void ContextViewTest::pagesThroughTheWholeLog()
     QCOMPARE(Shown(f).front(), QString("select 0"));
     QCOMPARE(lines->TopLine(), 1);
     QCOMPARE(lines->VisibleNumbers().front(), 1);
+}
+
+void ContextViewTest::includeMarkedAsInTheResults()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.Get<QLineEdit>("IncludeText")->setText("DATE 55");
+    f.Import(f.WriteLog("t.log", EveryHundredthSelect(1000)));
+    QCOMPARE(f.ResultLines().size(), 11); // update 55, update 550 to 559
+
+    const auto marked = [&f](const QString &text) {
+        const ui::TextBox *lines = ViewLines(f);
+        const int block = lines->document()->find(text).blockNumber();
+        const auto &marks = lines->VisibleHighlights();
+        return std::any_of(marks.begin(), marks.end(), [&](const ui::TextBox::Highlight &h) {
+            return h.Block == block && lines->document()->findBlockByNumber(block).text().mid(
+                                           h.Begin, h.End - h.Begin) == "date 55";
+        });
+    };
+    DoubleClickResult(f, "update 552");
+    QTRY_VERIFY(View(f) && View(f)->isVisible());
+    // Every line on screen that holds the text, not the hit alone.
+    QVERIFY(marked("update 552"));
+    QVERIFY(marked("update 551"));
+    QVERIFY(!marked("update 549"));
+
+    // The marks are those of the pass that found the line, not the box's text.
+    View(f)->hide();
+    f.Get<QLineEdit>("IncludeText")->setText("NOTHING");
+    DoubleClickResult(f, "update 552");
+    QTRY_VERIFY(View(f)->isVisible());
+    QVERIFY(marked("update 551"));
 }
 
 void ContextViewTest::fromTheGrid()
