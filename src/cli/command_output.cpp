@@ -7,21 +7,18 @@
 
 namespace {
 
-// Streamed entries kept before the list is emptied: few enough to cost
-// nothing.
+// Entries kept before the list is emptied: few enough to cost nothing.
 constexpr std::int64_t kEntriesKept = 1 << 16;
 
 } // namespace
 
-CommandOutput::CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
-                             TextEncoding encoding, bool hadMark, FilteredLines &filtered,
-                             OutputWriter &out)
+CommandOutput::CommandOutput(const FilterArguments &command, TextEncoding encoding, bool hadMark,
+                             FilteredLines &filtered, OutputWriter &out)
     : format_(command.Format),
       lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),
       // The tree lists every user of the log, as the window's does.
       limit_(command.Format == OutputFormat::Users ? std::nullopt : command.Limit),
-      log_(std::move(log)), encoding_(encoding), form_(encoding, hadMark), filtered_(filtered),
-      out_(out)
+      encoding_(encoding), form_(encoding, hadMark), filtered_(filtered), out_(out)
 {
 }
 
@@ -39,58 +36,41 @@ void CommandOutput::WriteGridHeader()
 // The command's box takes every line: only --limit stops the pass.
 std::int64_t CommandOutput::AddTextLine(std::string_view)
 {
-    TakeEntry(nullptr);
+    TakeEntries(nullptr);
     return ++boxLines_;
 }
 
 void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record, const LineView &)
 {
-    TakeEntry(&record);
+    TakeEntries(&record);
 }
 
 void CommandOutput::EnterLine(std::int64_t line, std::string_view text)
 {
-    entered_ = true;
-    line_ = line;
-    text_ = text;
-    if (!log_ && filtered_.Count() >= kEntriesKept)
+    if (filtered_.Count() >= kEntriesKept)
         filtered_.Clear(nullptr);
+    if (entered_++ == 0)
+        firstLine_ = line;
+    lastText_ = text;
+    // Every entry is a line of its own in the lines form, also those of a
+    // grid row.
+    if (format_ == OutputFormat::Lines)
+        WriteEntry(text, line, nullptr);
 }
 
-// The pass adds its entries just before it writes the line to the box or the
-// row to the grid.
-void CommandOutput::TakeEntry(const TraceRecord *record)
+// The pass enters the lines just before it writes them to the box or their
+// row to the grid; the box takes one line at a time.
+void CommandOutput::TakeEntries(const TraceRecord *record)
 {
-    std::int64_t entries = 0;
-    if (log_) {
-        entries = WriteStored(record);
-    } else if (std::exchange(entered_, false)) {
-        WriteEntry(text_, line_, record);
-        entries = 1;
-    }
+    const std::int64_t entries = std::exchange(entered_, 0);
     if (entries == 0)
         return;
+    if (format_ != OutputFormat::Lines)
+        WriteEntry(lastText_, firstLine_, record);
     written_ += entries;
     out_.FlushIfFull();
     if (limit_ && written_ >= *limit_)
         throw LimitReached();
-}
-
-// A grid row of a whole statement follows the entries of all its lines. The
-// grid's forms write the row once, the lines every entry.
-std::int64_t CommandOutput::WriteStored(const TraceRecord *record)
-{
-    const std::int64_t entries = filtered_.Count();
-    if (entries == 0)
-        return 0;
-    if (record && format_ != OutputFormat::Lines) {
-        WriteEntry({}, filtered_.LineOf(0), record);
-    } else {
-        for (std::int64_t i = 0; i < entries; ++i)
-            WriteEntry(filtered_[i], filtered_.LineOf(i), record);
-    }
-    filtered_.Clear(log_);
-    return entries;
 }
 
 void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const TraceRecord *record)

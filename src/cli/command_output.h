@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,19 +16,19 @@ public:
     const char *what() const noexcept override { return "Limit reached"; }
 };
 
-// The pass's output for the command. What it writes are the entries of
-// FilteredLines, so that the lines are those the window saves. A streamed
-// log cannot be read back: each line is written as the pass enters it, and
-// the list, never read, is emptied now and then. A log in a store (whole
-// statements) has its entries read back after each row, which may follow
-// several of them, and taken out again. Either way the list never grows with
-// the log. A comment line that the window shows at the end of its text box
-// is no entry and is not written.
+// The pass's output for the command. What it writes are the lines the pass
+// enters into FilteredLines, so that they are those the window saves. Each
+// line is taken as the pass enters it, never read back from the log: the
+// lines form writes it at once; the other forms keep what the box line or
+// grid row that follows needs (a grid row of a whole statement follows the
+// entries of all its lines and is written once, named by the first). The
+// list, never read, is emptied now and then, so it never grows with the log.
+// A comment line that the window shows at the end of its text box is no
+// entry and is not written.
 class CommandOutput : public PassOutput {
 public:
-    // `log` is the store of the pass, or null for a stream.
-    CommandOutput(const FilterArguments &command, std::shared_ptr<const LogLines> log,
-                  TextEncoding encoding, bool hadMark, FilteredLines &filtered, OutputWriter &out);
+    CommandOutput(const FilterArguments &command, TextEncoding encoding, bool hadMark,
+                  FilteredLines &filtered, OutputWriter &out);
 
     // The header line of the grid's columns.
     void WriteGridHeader();
@@ -44,24 +43,23 @@ public:
     std::int64_t Written() const { return written_; }
 
 private:
-    void TakeEntry(const TraceRecord *record);
-    std::int64_t WriteStored(const TraceRecord *record);
+    void TakeEntries(const TraceRecord *record);
     void WriteEntry(std::string_view text, std::int64_t line, const TraceRecord *record);
     void EndLine();
 
     OutputFormat format_;
     std::string_view lineEnd_;
     std::optional<std::int64_t> limit_;
-    std::shared_ptr<const LogLines> log_;
     TextEncoding encoding_;
     // The lines go out as the window saves them; the mark before the first.
     SavedForm form_;
     bool markWritten_ = false;
     FilteredLines &filtered_;
-    // The streamed line entered last, until it is written.
-    bool entered_ = false;
-    std::int64_t line_ = 0;
-    std::string_view text_;
+    // The lines entered since the last box line or grid row: how many, the
+    // first's number and the last's text (valid until that call returns).
+    std::int64_t entered_ = 0;
+    std::int64_t firstLine_ = 0;
+    std::string_view lastText_;
     OutputWriter &out_;
     std::int64_t written_ = 0;
     std::int64_t boxLines_ = 0;

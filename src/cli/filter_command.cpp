@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::string_view kProgram = "sifterra-filter";
+constexpr std::string_view kChangedWhileRead = "the file changed while it was read";
 
 constexpr std::string_view kHelp = R"(Usage: sifterra-filter [OPTION]... FILE
 Runs Sifterra's filter pass over a SQL Server trace log (FILE, or - for
@@ -39,8 +40,9 @@ Filters:
   --whole            whole statements: a statement written over several
                      lines is found, counted by --start-line and written
                      with all its lines; --grid and --json give a row per
-                     event, with the whole statement as its Command. The
-                     log is then read whole before the pass, not streamed
+                     event, with the whole statement as its Command. A
+                     file is then read twice (indexed, then filtered), and
+                     standard input or a pipe is held in memory
   --date TEXT        only lines of that date (the text within the date)
   --encoding NAME    read the log as windows-1252, utf-8, utf-16le or
                      utf-16be; by default a byte order mark decides, else
@@ -134,7 +136,7 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     UsersTree users;
     FilteredLines filtered;
     const TreeSelection *selection = command.Selection ? &*command.Selection : nullptr;
-    CommandOutput output(command, store, encoding, hadMark, filtered, out);
+    CommandOutput output(command, encoding, hadMark, filtered, out);
     FilterPass pass({store, grid, buildUsers, record, users, selection, filtered, stream,
                      LetterCaseOf(encoding)},
                     source, output);
@@ -144,6 +146,16 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     try {
         pass.Run();
     } catch (const LimitReached &) {
+    } catch (const OutputError &) {
+        throw;
+    } catch (const IoError &e) {
+        // A stream's reads name the log already; a store's rereads do not.
+        if (stream)
+            throw;
+        const std::string_view reason = e.what() == std::string_view(kLogFileChanged)
+                                            ? kChangedWhileRead
+                                            : std::string_view(e.what());
+        throw IoError(logName + ": " + std::string(reason));
     }
     if (command.Format == OutputFormat::Count)
         WriteCount(output.Written(), out);

@@ -272,6 +272,8 @@ const LineBlock *CommandInput::NextBlock()
     return lines_->NextBlock();
 }
 
+// A regular file is indexed and read again as the pass asks, so memory does
+// not grow with it; a pipe cannot be read again and is kept in memory.
 std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
                                                  EncodingChoice encoding)
 {
@@ -279,9 +281,16 @@ std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in
         return ReadLogStream(in, {}, encoding);
     const int fd = OpenNamed(name);
     try {
-        auto log = ReadLogStream(fd, {}, encoding);
+        std::shared_ptr<const LogLines> log;
+        if (IsRegularFile(fd))
+            log = ReadLogFile(name, {}, {}, encoding);
+        else
+            log = ReadLogStream(fd, {}, encoding);
         ::close(fd);
         return log;
+    } catch (const CannotOpenLog &e) {
+        ::close(fd);
+        throw IoError(e.Reason());
     } catch (...) {
         ::close(fd);
         throw;

@@ -72,9 +72,10 @@ private:
     std::string head_;
 };
 
-// The whole log in a store, from the named file or, for "-", from `in`, for
-// a pass that reads lines again (whole statements). A name may be a file or
-// a pipe, nothing else. Throws IoError with the reason. The encoding is
-// detected unless one is chosen.
+// The log in a store, from the named file or, for "-", from `in`, for a pass
+// that reads lines again (whole statements). A name may be a file or a pipe,
+// nothing else; a file is read again when lines are needed, a pipe or
+// standard input is kept whole in memory. Throws IoError with the reason.
+// The encoding is detected unless one is chosen.
 std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
                                                  EncodingChoice encoding = {});

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "io_error.h"
-
 void OutputWriter::Flush()
 {
     std::size_t done = 0;
@@ -14,7 +12,7 @@ void OutputWriter::Flush()
             if (errno == EINTR)
                 continue;
             buffer_.clear();
-            throw IoError(name_ + ": " + SystemErrorText(errno));
+            throw OutputError(name_ + ": " + SystemErrorText(errno));
         }
         done += static_cast<std::size_t>(wrote);
     }

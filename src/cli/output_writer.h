@@ -3,8 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "io_error.h"
+
+// A write to an output failed; the message names the output.
+class OutputError : public IoError {
+public:
+    using IoError::IoError;
+};
+
 // A descriptor written through a buffer; nothing is written but by Flush(),
-// which the owner calls at the end. A failed write throws IoError naming the
+// which the owner calls at the end. A failed write throws OutputError naming the
 // output and the system's reason; a reader that went away ends the program by SIGPIPE, as it
 // ends any filter in a pipeline.
 class OutputWriter {

@@ -369,6 +369,7 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
         ctx_.Filtered.Add(header.Line);
+        output_.EnterLine(header.Line, header.Text);
         bool refused = false;
         if (WriteBoxLine(header.Text, refused) == Step::Stop)
             return Step::Stop;
@@ -394,8 +395,11 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
 StatementPass::Step StatementPass::WriteLines()
 {
     if (ctx_.GridMode) {
-        for (std::int64_t line = unit_.First; line < unit_.End; ++line)
+        ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
             ctx_.Filtered.Add(line);
+            output_.EnterLine(line, text);
+            return true;
+        });
         // The row goes with the unit's first line, whose number its header shows.
         ForEachLine(unit_.First, unit_.First + 1, [&](std::int64_t line, std::string_view text) {
             output_.SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, {}, line});
@@ -411,6 +415,7 @@ StatementPass::Step StatementPass::WriteLines()
     Step step = Step::Next;
     ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
         ctx_.Filtered.Add(line);
+        output_.EnterLine(line, text);
         step = WriteBoxLine(text, refused);
         return step == Step::Next;
     });

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
@@ -10,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "../engine/temp_dir.h"
 
 namespace {
 
@@ -179,8 +182,25 @@ TEST(CommandStream, Utf16LogWithItsMark)
 }
 
 // A log bigger than the memory the program may use: it is read through,
-// block by block, and every line is counted.
-TEST(CommandStream, FiltersALogBiggerThanItsMemory)
+// block by block, and every line is counted. Whole statements read a named
+// file again rather than hold it.
+struct BigLogCase {
+    const char *Name;
+    std::vector<std::string> Options;
+    bool NamedFile;
+    // Lines counted for each select: a whole statement takes the update
+    // line after it too.
+    std::size_t LinesPerSelect;
+};
+
+void PrintTo(const BigLogCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class BigLog : public testing::TestWithParam<BigLogCase> {};
+
+TEST_P(BigLog, FiltersALogBiggerThanItsMemory)
 {
 #if defined(SIFTERRA_FILTER_SANITIZED)
     GTEST_SKIP() << "the sanitizers need more address space than the limit";
@@ -195,14 +215,36 @@ TEST(CommandStream, FiltersALogBiggerThanItsMemory)
         ++selects;
     }
     const std::size_t chunks = kLimit / chunk.size() + 32;
-    PipedProgram program({"--select", "--count", "-"}, kLimit);
-    for (std::size_t i = 0; i < chunks; ++i)
-        program.Write(chunk);
+    std::vector<std::string> args = GetParam().Options;
+    args.insert(args.end(), {"--select", "--count"});
+    TempDir dir;
+    if (GetParam().NamedFile) {
+        const std::string name = dir.File("big.log");
+        std::ofstream file(name, std::ios::binary);
+        for (std::size_t i = 0; i < chunks; ++i)
+            file << chunk;
+        file.close();
+        ASSERT_TRUE(file) << "cannot write " << name;
+        args.push_back(name);
+    } else {
+        args.push_back("-");
+    }
+    PipedProgram program(args, kLimit);
+    if (!GetParam().NamedFile)
+        for (std::size_t i = 0; i < chunks; ++i)
+            program.Write(chunk);
     program.CloseInput();
     ASSERT_TRUE(program.ReadOutput());
-    EXPECT_EQ(program.Output(), std::to_string(selects * chunks) + "\n");
+    EXPECT_EQ(program.Output(),
+              std::to_string(selects * chunks * GetParam().LinesPerSelect) + "\n");
     EXPECT_EQ(program.Wait(), 0);
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandStream, BigLog,
+    testing::Values(BigLogCase{"LinesFromAPipe", {}, false, 1},
+                    BigLogCase{"WholeStatementsFromAFile", {"--whole"}, true, 2}),
+    [](const testing::TestParamInfo<BigLogCase> &c) { return std::string(c.param.Name); });
 
 } // namespace

@@ -31,6 +31,8 @@ public:
     std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
     std::vector<std::string> Text;
     std::vector<Row> Grid;
+    // The lines the pass told as it entered them into FilteredLines.
+    std::vector<std::string> Entered;
     // The found counts shown, each with the text lines there were then.
     std::vector<std::pair<std::int64_t, std::size_t>> FoundShown;
     std::function<Pause()> OnPause = [] { return Pause::Continue; };
@@ -46,6 +48,7 @@ public:
         Grid.resize(static_cast<std::size_t>(row));
         Grid.back() = record.RecordCols;
     }
+    void EnterLine(std::int64_t, std::string_view text) override { Entered.emplace_back(text); }
     void ShowFoundCount(std::int64_t count) override
     {
         FoundShown.emplace_back(count, Text.size());
@@ -73,6 +76,7 @@ struct PassResult {
     std::int64_t Shown = 0;
     Tree Users;
     Row Record{};
+    std::vector<std::string> Entered;
 };
 
 inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines,
@@ -127,7 +131,7 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOption
     FilterPass pass(context, options, output);
     pass.Run();
     return {output.Text,       output.Grid,    EntriesOf(filtered), pass.FoundCount(),
-            pass.ShownCount(), NodesOf(users), record.RecordCols};
+            pass.ShownCount(), NodesOf(users), record.RecordCols,   output.Entered};
 }
 
 inline PassResult RunPass(const PassSetup &setup)

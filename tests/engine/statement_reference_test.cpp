@@ -103,12 +103,14 @@ void CompareWithReference(bool tab, unsigned seed, int rounds)
         const reference::WholeOutput want = Reference(setup);
         const PassResult got = RunPass(setup);
         const bool same = got.Text == want.Text && got.Grid == want.Grid &&
-                          got.Filtered == want.Filtered && got.Found == want.Found &&
-                          got.Shown == want.Shown && got.Record == want.Record;
+                          got.Filtered == want.Filtered && got.Entered == want.Filtered &&
+                          got.Found == want.Found && got.Shown == want.Shown &&
+                          got.Record == want.Record;
         if (!same) {
             EXPECT_EQ(got.Text, want.Text);
             EXPECT_EQ(got.Grid, want.Grid);
             EXPECT_EQ(got.Filtered, want.Filtered);
+            EXPECT_EQ(got.Entered, want.Filtered) << "the lines told as entered";
             EXPECT_EQ(got.Found, want.Found);
             EXPECT_EQ(got.Shown, want.Shown);
             EXPECT_EQ(got.Record, want.Record);
