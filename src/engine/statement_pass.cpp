@@ -3,12 +3,12 @@
 #include "filter_pass.h"
 #include "io_error.h"
 #include "letter_case.h"
+#include "read_ahead.h"
 #include "statement_lines.h"
 #include "text.h"
 
 namespace {
 
-constexpr std::int64_t kPauseEvery = 4096;
 constexpr std::int64_t kFoundStep = 100;
 // Enough of a statement's first line for the longest keyword and its blank.
 constexpr std::size_t kHeadBytes = 8;
@@ -35,11 +35,22 @@ StatementPass::~StatementPass() = default;
 
 void StatementPass::Run()
 {
-    lines_ = ctx_.Log->ReadFrom(0);
+    ownLines_ = ctx_.Log->ReadFrom(0);
+    lines_ = ownLines_.get();
+    // A log of more than one block is read on a second core meanwhile.
+    if (ctx_.Log->Size() > BlockReader::kReadSize) {
+        readAhead_ = std::make_unique<ReadAheadLines>(*ownLines_);
+        lines_ = readAhead_.get();
+    }
+    skipping_ = CanSkipUnits();
+    skip_.Set(skipping_ ? filters_.Include.Text() : std::string_view());
     bool stopped = false;
     try {
         while (!stopped && NextLine()) {
-            stopped = HandleLine() == Step::Stop;
+            if (skipping_ && StartsUnit(line_.LineText))
+                stopped = SkipUnitsWithoutTheText() == Step::Stop;
+            if (!stopped)
+                stopped = HandleLine() == Step::Stop;
             if (!stopped)
                 Pause();
         }
@@ -55,7 +66,9 @@ void StatementPass::Run()
     }
     FinishRecord();
     block_ = nullptr;
-    lines_.reset();
+    lines_ = nullptr;
+    readAhead_.reset();
+    ownLines_.reset();
 }
 
 bool StatementPass::NextLine()

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "filter_options.h"
+#include "include_skip.h"
 #include "line_block.h"
 #include "line_classifier.h"
 #include "line_matcher.h"
@@ -44,6 +45,9 @@ public:
     std::int64_t LinesRead() const { return linesRead_; }
 
 private:
+    // How often, in lines, the pass offers the window a pause; a power of two.
+    static constexpr std::int64_t kPauseEvery = 4096;
+
     enum class Step { Next, Stop };
     enum class Shape { Statement, Comment, Go, Blank, Line };
 
@@ -62,6 +66,13 @@ private:
     };
 
     bool NextLine();
+    // The fast path: statements that cannot hold the include text are not
+    // looked at. See statement_pass_skip.cpp.
+    bool CanSkipUnits() const;
+    bool StartsUnit(std::string_view text) const;
+    Step SkipUnitsWithoutTheText();
+    std::int64_t LastUnitStart(std::int64_t from, std::int64_t to) const;
+    void CatchUpRecord(std::int64_t first, std::int64_t end);
     void LeaveBlock();
     void Pause();
     Step HandleLine();
@@ -93,7 +104,9 @@ private:
     const FilterOptions &options_;
     PassOutput &output_;
 
-    std::unique_ptr<LineSource> lines_;
+    std::unique_ptr<LineSource> ownLines_;
+    std::unique_ptr<LineSource> readAhead_;
+    LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;
     std::int64_t next_ = 0;
     bool atEnd_ = false;
@@ -101,8 +114,12 @@ private:
     bool lineHandled_ = true;
     bool collecting_ = false;
 
+    bool skipping_ = false;
+    IncludeSkip skip_;
+
     Unit unit_;
     StatementRecord record_;
+    StatementRecord skipped_; // an event passed over, for the record
     // The unit's "Command" as its kind is read from it.
     bool commandFromUnit_ = false;
     std::string commandHead_;

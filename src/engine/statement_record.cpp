@@ -82,9 +82,9 @@ void StatementRecord::AddLine(std::string_view LineText)
     started_ = true;
 }
 
-void StatementRecord::MoveInto(TraceRecord &record)
+void StatementRecord::MoveInto(TraceRecord &record, unsigned columns)
 {
     for (int column = 0; column < kGridColumns; ++column)
-        if (present_ >> column & 1u)
+        if ((present_ & columns) >> column & 1u)
             record.RecordCols[column].swap(columns_[column]);
 }

@@ -30,10 +30,11 @@ public:
     // and whether it runs on to a later line.
     std::string_view CommandHead() const { return commandHead_; }
     bool CommandContinues() const { return commandContinues_; }
-    // Takes the columns the event has into `record` (whose other columns keep
-    // their values, as they do for a line); the record's upper-case copies
-    // are left for the caller. This object is Start()ed again before use.
-    void MoveInto(TraceRecord &record);
+    // Takes the columns the event has, of those in the mask `columns`, into
+    // `record` (whose other columns keep their values, as they do for a
+    // line); the record's upper-case copies are left for the caller. This
+    // object is Start()ed again before use.
+    void MoveInto(TraceRecord &record, unsigned columns = (1u << kGridColumns) - 1);
 
 private:
     void Append(int field, std::string_view piece, bool newLine);

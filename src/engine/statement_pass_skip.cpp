@@ -1,0 +1,87 @@
+// The statement pass's fast path. When a statement can pass only by holding
+// the include text in one of its lines (or its header), and one that does not
+// pass leaves nothing behind but the record's columns, the pass goes from the
+// start of a statement straight to the start of the last one before the next
+// line that may hold the text.
+#include "statement_pass.h"
+
+#include "filter_pass.h"
+#include "statement_lines.h"
+#include "text.h"
+
+// What a statement that does not pass may leave behind, and when it matters:
+// the pending comment (headers, the end step), the header verdict (the text
+// form's user and date filters), the Users tree. A comment line that heads a
+// statement is a line of the search like any other. The record's columns are
+// caught up from the events passed over (CatchUpRecord).
+bool StatementPass::CanSkipUnits() const
+{
+    const bool headerRule =
+        !ctx_.GridMode && (filters_.UserFilterInForce || !options_.DateText.empty());
+    // Unicode folding maps some letters beyond ASCII onto ASCII ones, which a
+    // search for the upper-case text alone would miss.
+    return !filters_.Include.Empty() && !filters_.Include.IsRegex() &&
+           ctx_.Log->Letters() == LetterCase::Ascii && !ctx_.BuildUsers && !options_.CommentsChk &&
+           !headerRule;
+}
+
+// Whether a line (trimmed) ends the statement in hand and begins the next
+// unit: a comment or "go" line (text form), an event line (tab-delimited).
+bool StatementPass::StartsUnit(std::string_view text) const
+{
+    if (ctx_.GridMode)
+        return statement_lines::StartsEvent(text);
+    return IsCommentLine(text) || statement_lines::IsGoLine(text);
+}
+
+// At the start of a unit: the statement before it is judged, then the units
+// from here up to the last one that begins before the next line that may hold
+// the text are passed over, the pass going on from the start of that one.
+// Their lines hold no text (nor does a comment line among them, the header of
+// the statement after it), so none of them passes. The search ends at the
+// next line where the pass offers a pause, which is so handled, and within
+// the block.
+StatementPass::Step StatementPass::SkipUnitsWithoutTheText()
+{
+    if (Flush() == Step::Stop)
+        return Step::Stop;
+    const std::int64_t from = line_.Line;
+    const std::int64_t last = std::min(from | (kPauseEvery - 1), block_->EndLine() - 1);
+    const std::int64_t candidate = skip_.NextCandidate(*block_, from, last);
+    const std::int64_t resume = LastUnitStart(from, candidate);
+    if (resume == from)
+        return Step::Next;
+    if (ctx_.GridMode)
+        CatchUpRecord(from, resume);
+    next_ = resume;
+    NextLine();
+    return Step::Next;
+}
+
+// The last line in [from, to] that starts a unit; `from` does.
+std::int64_t StatementPass::LastUnitStart(std::int64_t from, std::int64_t to) const
+{
+    for (std::int64_t line = to; line > from; --line)
+        if (StartsUnit(text::Trim(block_->Line(line))))
+            return line;
+    return from;
+}
+
+// The record as the events in [first, end) of the block would have left it:
+// each column from the latest of them that has it. They are read from the
+// last one back until every column is found, most often in the last alone.
+void StatementPass::CatchUpRecord(std::int64_t first, std::int64_t end)
+{
+    constexpr unsigned kAll = (1u << kGridColumns) - 1;
+    unsigned found = 0;
+    for (std::int64_t start = end - 1; start >= first && found != kAll; --start) {
+        if (!statement_lines::StartsEvent(text::Trim(block_->Line(start))))
+            continue;
+        skipped_.Start();
+        for (std::int64_t line = start; line < end; ++line)
+            skipped_.AddLine(text::Trim(block_->Line(line)));
+        skipped_.MoveInto(ctx_.Record, kAll & ~found);
+        found |= skipped_.Present();
+        end = start;
+    }
+}
