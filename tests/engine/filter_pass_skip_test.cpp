@@ -8,37 +8,50 @@
 
 namespace {
 
-// The window's pauses come every 4,096 lines whether or not a line there
-// holds the include text, and a cancel tells how far the pass got.
+// The window's pauses come every 4,096 lines whether or not the pass looks
+// at the lines there, and a cancel tells how far the pass got: line by line
+// and by whole statements.
 TEST(FilterPassSkip, PausesComeAsWhenEveryLineIsRead)
 {
-    std::vector<std::string> lines(10000, "select * from t");
-    lines.back() = "select * from foo";
-    const auto log = LogOf(lines);
-    for (const char *include : {"", "FOO"}) {
-        FakeOptions options;
-        options.Options = Boxes("SELECT NoStop");
-        options.Options.IncludeText = include;
-        FakeOutput output;
-        int pauses = 0;
-        output.OnPause = [&] {
-            ++pauses;
-            return PassOutput::Pause::Continue;
-        };
-        TraceRecord record;
-        UsersTree users;
-        FilteredLines filtered;
-        FilterPass pass({log, false, false, record, users, nullptr, filtered}, options, output);
-        pass.Run();
-        EXPECT_EQ(pauses, 2) << include;
-        EXPECT_EQ(output.Text.size(), *include ? 1u : 10000u);
+    struct Case {
+        const char *name;
+        std::vector<std::string> unit; // repeated to 10,000 lines
+        const char *boxes;
+    };
+    for (const Case &c :
+         {Case{"line by line", {"select * from t"}, "SELECT NoStop"},
+          Case{"whole statements", {"-- note", "select * from t"}, "Whole SELECT NoStop"}}) {
+        std::vector<std::string> lines;
+        while (lines.size() < 10000)
+            lines.insert(lines.end(), c.unit.begin(), c.unit.end());
+        lines.back() = "select * from foo";
+        const auto log = LogOf(lines);
+        for (const char *include : {"", "FOO"}) {
+            SCOPED_TRACE(std::string(c.name) + ", include \"" + include + "\"");
+            FakeOptions options;
+            options.Options = Boxes(c.boxes);
+            options.Options.IncludeText = include;
+            FakeOutput output;
+            int pauses = 0;
+            output.OnPause = [&] {
+                ++pauses;
+                return PassOutput::Pause::Continue;
+            };
+            TraceRecord record;
+            UsersTree users;
+            FilteredLines filtered;
+            FilterPass pass({log, false, false, record, users, nullptr, filtered}, options, output);
+            pass.Run();
+            EXPECT_EQ(pauses, 2);
+            EXPECT_EQ(output.Text.size(), *include ? 1u : 10000u / c.unit.size());
 
-        output.OnPause = [&] {
-            return --pauses > 0 ? PassOutput::Pause::Continue : PassOutput::Pause::Cancel;
-        };
-        pauses = 2;
-        EXPECT_THROW(pass.Run(), OperationCancelled);
-        EXPECT_EQ(pass.LinesRead(), 8192) << include;
+            output.OnPause = [&] {
+                return --pauses > 0 ? PassOutput::Pause::Continue : PassOutput::Pause::Cancel;
+            };
+            pauses = 2;
+            EXPECT_THROW(pass.Run(), OperationCancelled);
+            EXPECT_EQ(pass.LinesRead(), 8192);
+        }
     }
 }
 

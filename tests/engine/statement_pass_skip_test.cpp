@@ -161,40 +161,4 @@ TEST(StatementPassSkip, TabFormFindsWhatLookingAtEveryEventFinds)
     });
 }
 
-// The window's pauses come every 4,096 lines whether or not the pass looks
-// at the lines there, and a cancel tells how far the pass got.
-TEST(StatementPassSkip, PausesComeAsWhenEveryStatementIsRead)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < 5000; ++i)
-        lines.insert(lines.end(), {"-- note", "select * from t"});
-    lines.back() = "select * from foo";
-    const auto log = LogOf(lines);
-    for (const char *include : {"", "FOO"}) {
-        FakeOptions options;
-        options.Options = Boxes("Whole SELECT NoStop");
-        options.Options.IncludeText = include;
-        FakeOutput output;
-        int pauses = 0;
-        output.OnPause = [&] {
-            ++pauses;
-            return PassOutput::Pause::Continue;
-        };
-        TraceRecord record;
-        UsersTree users;
-        FilteredLines filtered;
-        FilterPass pass({log, false, false, record, users, nullptr, filtered}, options, output);
-        pass.Run();
-        EXPECT_EQ(pauses, 2) << include;
-        EXPECT_EQ(output.Text.size(), *include ? 1u : 5000u);
-
-        output.OnPause = [&] {
-            return --pauses > 0 ? PassOutput::Pause::Continue : PassOutput::Pause::Cancel;
-        };
-        pauses = 2;
-        EXPECT_THROW(pass.Run(), OperationCancelled);
-        EXPECT_EQ(pass.LinesRead(), 8192) << include;
-    }
-}
-
 } // namespace
