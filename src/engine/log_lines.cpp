@@ -168,20 +168,21 @@ public:
             const std::size_t at = block.OffsetOf(line);
             lines_.starts_.push_back(offset + at);
             if (utf16) {
-                CountUnits(data, at);
+                CountUnits(block, at);
                 lines_.fileStarts_.push_back(lines_.markSize_ + 2 * units_);
             }
         }
         if (utf16)
-            CountUnits(data, data.size());
+            CountUnits(block, data.size());
         lines_.count_ = block.EndLine();
         counted_ = 0;
     }
 
 private:
-    void CountUnits(std::string_view data, std::size_t to)
+    void CountUnits(const LineBlock &block, std::size_t to)
     {
-        units_ += Utf16UnitsOf(data.substr(counted_, to - counted_));
+        units_ +=
+            Utf16UnitsOf(block.Data(), counted_, to, block.HighPieces(), LineBlock::kPieceSize);
         counted_ = to;
     }
 
