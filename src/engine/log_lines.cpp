@@ -218,11 +218,11 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
                        decoded ? UINT64_MAX : dataLimit, 0, readSize);
     Indexer index(*lines);
     Utf8Check utf8;
+    if (detect)
+        blocks.CheckUtf8(utf8);
     while (const LineBlock *block = blocks.NextBlock()) {
         if (block->FirstLine() == 0)
             lines->head_ = block->Line(0).substr(0, kHeadBytes);
-        if (detect)
-            utf8.ScanPieces(block->Data(), block->HighPieces(), LineBlock::kPieceSize);
         index.Add(*block, blocks.Consumed());
     }
     if (detect && utf8.IsUtf8())

@@ -280,6 +280,42 @@ TEST(Encoding, Utf16DecodingStopsAtEveryUnitBeyondAscii)
     }
 }
 
+// The check for UTF-8 looks at 64-byte pieces as the line ends are found: a
+// character, valid or not, at every place across a piece's end, in blocks
+// cut at every size that matters.
+TEST(Encoding, Utf8DetectedWhereverACharacterLies)
+{
+    struct CharacterCase {
+        const char *name;
+        std::string bytes;
+        bool valid;
+    };
+    const CharacterCase cases[] = {
+        {"two bytes", "\xC3\xA9", true},
+        {"three bytes", "\xE2\x82\xAC", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"two characters", "\xD0\x98\xD0\xB2", true},
+        {"a lead cut short", "\xE2\x82", false},
+        {"a lone trail", "\x82", false},
+        {"an overlong form", "\xC0\x80", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const CharacterCase &c : cases) {
+        for (std::size_t at = 56; at <= 150; ++at) {
+            std::string text(150, 'a');
+            text[20] = '\r';
+            text.insert(at, c.bytes);
+            text += "\r\n";
+            for (const std::size_t readSize : {1, 64, 100, 4096}) {
+                const auto log = LogLines::FromText(text, readSize);
+                ASSERT_EQ(log->Encoding(), c.valid ? TextEncoding::Utf8 : TextEncoding::Windows1252)
+                    << c.name << " at " << at << " in reads of " << readSize;
+            }
+        }
+    }
+}
+
 // The units of any stretch of a block, counted in its pieces beyond ASCII
 // alone, are those of all its bytes: characters that straddle a piece's
 // start or end, stretches that begin or end inside a piece or a character.
