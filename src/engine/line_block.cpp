@@ -151,12 +151,11 @@ void BlockReader::IndexLineEnds(std::size_t to)
 {
     const char *const base = Buffer().get();
     std::size_t at = 0;
-    std::vector<std::size_t> &highPieces = halves_[current_].HighPieces;
-    highPieces.clear();
+    halves_[current_].HighPieces.clear();
 #if defined(__SSE2__)
     // 64 bytes at a time into a bit mask: lines are short, so a call to
     // memchr per line would cost more than the scan itself. The pieces with
-    // bytes beyond ASCII are noted on the way, for free.
+    // bytes beyond ASCII are noted (and checked) on the way, while at hand.
     const __m128i cr = _mm_set1_epi8(kCr);
     __m128i high = _mm_setzero_si128();
     auto crMask = [&](std::size_t offset) {
@@ -170,7 +169,7 @@ void BlockReader::IndexLineEnds(std::size_t to)
         std::uint64_t mask =
             crMask(at) | crMask(at + 16) << 16 | crMask(at + 32) << 32 | crMask(at + 48) << 48;
         if (_mm_movemask_epi8(high) != 0)
-            highPieces.push_back(at);
+            NoteHighPiece(at, LineBlock::kPieceSize);
         if (Ends().size() < endCount_ + 64)
             Ends().resize(std::max<std::size_t>(2 * Ends().size(), 4096));
         // Four offsets are written whatever the count (a chunk rarely holds
@@ -187,14 +186,13 @@ void BlockReader::IndexLineEnds(std::size_t to)
         endCount_ += count;
     }
 #endif
-    // The rest, shorter than a piece, is one more piece.
-    for (std::size_t rest = at; rest < to; ++rest) {
-        if (static_cast<unsigned char>(base[rest]) >= 0x80) {
-            highPieces.push_back(at);
-            break;
-        }
+    // The rest (all of it without SSE2), piece by piece.
+    for (std::size_t piece = at; piece < to; piece += LineBlock::kPieceSize) {
+        const std::size_t size = std::min(LineBlock::kPieceSize, to - piece);
+        if (HasNonAscii(std::string_view(base + piece, size)))
+            NoteHighPiece(piece, size);
     }
-    Block().highPieces_ = highPieces;
+    Block().highPieces_ = halves_[current_].HighPieces;
     while (const void *found = std::memchr(base + at, kCr, to - at)) {
         const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
         if (Ends().size() <= endCount_)
@@ -202,4 +200,11 @@ void BlockReader::IndexLineEnds(std::size_t to)
         Ends()[endCount_++] = offset;
         at = offset + 1;
     }
+}
+
+void BlockReader::NoteHighPiece(std::size_t at, std::size_t size)
+{
+    halves_[current_].HighPieces.push_back(at);
+    if (utf8_)
+        utf8_->ScanPiece(std::string_view(Buffer().get(), cut_), at, size);
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8_check.h"
+
 // Bytes of a log as they come: from the log file, from memory, from a stream.
 class ByteInput {
 public:
@@ -41,7 +43,7 @@ public:
     // order: pieces are 64 bytes long, the last one may be shorter. A
     // character beyond ASCII lies within a run of such pieces.
     std::span<const std::size_t> HighPieces() const { return highPieces_; }
-    static constexpr std::size_t kPieceSize = 64;
+    static constexpr std::size_t kPieceSize = Utf8Check::kPieceSize;
     // Where line `line` starts in the block's bytes.
     std::size_t OffsetOf(std::int64_t line) const
     {
@@ -117,6 +119,9 @@ public:
     std::uint64_t Consumed() const { return consumed_; }
     // True once a Ctrl+Z ended the data.
     bool StoppedAtCtrlZ() const { return ctrlZ_; }
+    // Hands `check` each piece with bytes beyond ASCII while the line ends
+    // are looked for: the bytes are at hand then.
+    void CheckUtf8(Utf8Check &check) { utf8_ = &check; }
 
 private:
     bool NextCut();
@@ -126,6 +131,7 @@ private:
     void KeepRest();
     std::size_t CutPoint() const;
     void IndexLineEnds(std::size_t to);
+    void NoteHighPiece(std::size_t at, std::size_t size);
 
     ByteInput &input_;
     std::uint64_t left_; // bytes the limit still allows
@@ -154,4 +160,5 @@ private:
     std::int64_t nextLine_ = 0;
     std::int64_t skipTo_ = 0;
     std::size_t endCount_ = 0;
+    Utf8Check *utf8_ = nullptr;
 };

@@ -168,20 +168,21 @@ public:
             const std::size_t at = block.OffsetOf(line);
             lines_.starts_.push_back(offset + at);
             if (utf16) {
-                CountUnits(data, at);
+                CountUnits(block, at);
                 lines_.fileStarts_.push_back(lines_.markSize_ + 2 * units_);
             }
         }
         if (utf16)
-            CountUnits(data, data.size());
+            CountUnits(block, data.size());
         lines_.count_ = block.EndLine();
         counted_ = 0;
     }
 
 private:
-    void CountUnits(std::string_view data, std::size_t to)
+    void CountUnits(const LineBlock &block, std::size_t to)
     {
-        units_ += Utf16UnitsOf(data.substr(counted_, to - counted_));
+        units_ +=
+            Utf16UnitsOf(block.Data(), counted_, to, block.HighPieces(), LineBlock::kPieceSize);
         counted_ = to;
     }
 
@@ -217,11 +218,11 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
                        decoded ? UINT64_MAX : dataLimit, 0, readSize);
     Indexer index(*lines);
     Utf8Check utf8;
+    if (detect)
+        blocks.CheckUtf8(utf8);
     while (const LineBlock *block = blocks.NextBlock()) {
         if (block->FirstLine() == 0)
             lines->head_ = block->Line(0).substr(0, kHeadBytes);
-        if (detect)
-            utf8.ScanPieces(block->Data(), block->HighPieces(), LineBlock::kPieceSize);
         index.Add(*block, blocks.Consumed());
     }
     if (detect && utf8.IsUtf8())

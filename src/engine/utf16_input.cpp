@@ -1,6 +1,7 @@
 #include "utf16_input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <unicode/utf16.h>
@@ -21,29 +22,58 @@ std::size_t AppendUtf8(UChar32 c, char *out)
     return length;
 }
 
-// Turns a run of ASCII units at `in` into bytes at `out`, eight at a time,
-// stopping before the first eight that hold anything else; returns the units
-// turned.
-std::size_t AsciiUnits(const unsigned char *in, std::size_t units, char *out, bool bigEndian)
+// The units at the start of `in` that are ASCII, turned into bytes at `out`,
+// many at a time; returns how many (at most `units`, for which `out` has
+// room). Bytes past those may be written too, within that room.
+template <bool BigEndian>
+std::size_t AsciiUnits(const unsigned char *in, std::size_t units, char *out)
 {
     std::size_t done = 0;
 #if defined(__SSE2__)
-    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; units - done >= 8; done += 8) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * done));
-        if (bigEndian)
-            chunk = _mm_or_si128(_mm_slli_epi16(chunk, 8), _mm_srli_epi16(chunk, 8));
-        const __m128i high = _mm_and_si128(chunk, notAscii);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+    // The bits of a unit, as a little-endian lane holds it, that only a unit
+    // beyond ASCII has set.
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(BigEndian ? 0x80FF : 0xFF80));
+    const auto load = [&](std::size_t unit) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * unit));
+    };
+    const auto store = [&](std::size_t unit, __m128i first, __m128i second) {
+        if constexpr (BigEndian) {
+            first = _mm_srli_epi16(first, 8);
+            second = _mm_srli_epi16(second, 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + unit), _mm_packus_epi16(first, second));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    // Most of a log is ASCII: 32 units a test.
+    for (; units - done >= 32; done += 32) {
+        const __m128i a = load(done), b = load(done + 8), c = load(done + 16), d = load(done + 24);
+        const __m128i any =
+            _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF)
             break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + done), _mm_packus_epi16(chunk, chunk));
+        store(done, a, b);
+        store(done + 16, c, d);
     }
-#else
-    (void)in;
-    (void)units;
-    (void)out;
-    (void)bigEndian;
+    // Then 16 a test, up to the very unit beyond ASCII: a letter in a line
+    // of ASCII costs no unit-by-unit walk.
+    for (; units - done >= 16; done += 16) {
+        const __m128i a = load(done), b = load(done + 8);
+        store(done, a, b);
+        const __m128i asciiA = _mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero);
+        const __m128i asciiB = _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), zero);
+        const auto ascii =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(asciiA, asciiB)));
+        if (ascii != 0xFFFF)
+            return done + static_cast<std::size_t>(std::countr_one(ascii));
+    }
 #endif
+    for (; done < units; ++done) {
+        const unsigned unit =
+            BigEndian ? in[2 * done] << 8 | in[2 * done + 1] : in[2 * done + 1] << 8 | in[2 * done];
+        if (unit >= 0x80)
+            break;
+        out[done] = static_cast<char>(unit);
+    }
     return done;
 }
 
@@ -107,29 +137,36 @@ std::size_t Utf16Input::DecodeOne(char *out)
     return AppendUtf8(kReplacement, out);
 }
 
+// Decodes into `out` while four bytes are left in raw_ and four of room:
+// a pair of surrogates is then whole, and any character fits.
+std::size_t Utf16Input::DecodeMany(char *out, std::size_t room)
+{
+    std::size_t done = 0;
+    while (end_ - begin_ >= 4 && room - done >= 4) {
+        const std::size_t units = std::min((end_ - begin_) / 2, room - done);
+        const unsigned char *in = raw_.get() + begin_;
+        const std::size_t ascii = bigEndian_ ? AsciiUnits<true>(in, units, out + done)
+                                             : AsciiUnits<false>(in, units, out + done);
+        begin_ += 2 * ascii;
+        done += ascii;
+        // Then the characters beyond ASCII, up to the next ASCII unit; at
+        // least one, so that the loop always moves on.
+        while (end_ - begin_ >= 4 && room - done >= 4) {
+            done += DecodeOne(out + done);
+            if (end_ - begin_ < 2 || UnitAt(begin_) < 0x80)
+                break;
+        }
+    }
+    return done;
+}
+
 std::size_t Utf16Input::Read(char *buffer, std::size_t count)
 {
     std::size_t out = 0;
     for (;;) {
         while (pendingBegin_ < pendingEnd_ && out < count)
             buffer[out++] = pending_[pendingBegin_++];
-        // Most characters of a log are ASCII: those go straight through.
-        while (end_ - begin_ >= 4 && count - out >= 4) {
-            const std::size_t ascii =
-                AsciiUnits(raw_.get() + begin_, std::min((end_ - begin_) / 2, count - out),
-                           buffer + out, bigEndian_);
-            begin_ += 2 * ascii;
-            out += ascii;
-            if (end_ - begin_ < 4 || count - out < 4)
-                break;
-            const std::uint16_t unit = UnitAt(begin_);
-            if (unit < 0x80) {
-                buffer[out++] = static_cast<char>(unit);
-                begin_ += 2;
-            } else {
-                out += DecodeOne(buffer + out);
-            }
-        }
+        out += DecodeMany(buffer + out, count - out);
         if (out == count)
             return out;
         if (end_ - begin_ < 4 && !atEnd_) {

@@ -27,6 +27,7 @@ private:
     bool Fill();
     std::uint16_t UnitAt(std::size_t at) const;
     std::size_t DecodeOne(char *out);
+    std::size_t DecodeMany(char *out, std::size_t room);
 
     ByteInput &input_;
     std::uint64_t left_;

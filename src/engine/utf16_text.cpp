@@ -1,5 +1,7 @@
 #include "utf16_text.h"
 
+#include <algorithm>
+
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -20,6 +22,22 @@ std::uint64_t Utf16UnitsOf(std::string_view utf8)
                      static_cast<std::uint32_t>(byte >= 0xF0);
         }
         units += count;
+    }
+    return units;
+}
+
+std::uint64_t Utf16UnitsOf(std::string_view utf8, std::size_t from, std::size_t to,
+                           std::span<const std::size_t> highPieces, std::size_t pieceSize)
+{
+    // An ASCII byte is one unit: only the pieces beyond ASCII change that.
+    std::uint64_t units = to - from;
+    const std::size_t firstReaching = from < pieceSize ? 0 : from - pieceSize + 1;
+    for (auto piece = std::lower_bound(highPieces.begin(), highPieces.end(), firstReaching);
+         piece != highPieces.end() && *piece < to; ++piece) {
+        const std::size_t begin = std::max(*piece, from);
+        const std::size_t end = std::min(*piece + pieceSize, to);
+        units -= end - begin;
+        units += Utf16UnitsOf(utf8.substr(begin, end - begin));
     }
     return units;
 }

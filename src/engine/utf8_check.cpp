@@ -1,5 +1,6 @@
 #include "utf8_check.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -46,50 +47,63 @@ std::size_t AsciiRun(const char *data, std::size_t size)
     return at;
 }
 
-} // namespace
-
-void Utf8Check::ScanPieces(std::string_view block, std::span<const std::size_t> highPieces,
-                           std::size_t pieceSize)
+// A bit for each of the `size` bytes at `data` (at most 64) that is beyond
+// ASCII.
+std::uint64_t HighBytes(const char *data, std::size_t size)
 {
-    // A run of adjoining pieces holds whole characters: the piece before it
-    // is ASCII, and a character reaching past its end would put a byte
-    // beyond ASCII into the next piece, which then is part of the run.
-    for (std::size_t i = 0; i < highPieces.size() && valid_;) {
-        const std::size_t begin = highPieces[i];
-        std::size_t end = begin;
-        for (; i < highPieces.size() && highPieces[i] == end; ++i)
-            end += pieceSize;
-        Scan(block.substr(begin, end - begin));
+    std::uint64_t high = 0;
+#if defined(__SSE2__)
+    if (size == 64) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * k));
+            high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(chunk)))
+                    << 16 * k;
+        }
+        return high;
     }
+#endif
+    for (std::size_t k = 0; k < size; ++k)
+        high |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[k]) >> 7) << k;
+    return high;
 }
+
+} // namespace
 
 bool HasNonAscii(std::string_view s)
 {
     return AsciiRun(s.data(), s.size()) != s.size();
 }
 
-void Utf8Check::Scan(std::string_view piece)
+void Utf8Check::Scan(std::string_view text)
 {
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(piece.data());
-    const std::size_t size = piece.size();
-    std::size_t at = 0;
-    while (valid_) {
-        at += AsciiRun(piece.data() + at, size - at);
-        if (at == size)
-            return;
+    for (std::size_t at = 0; at < text.size() && valid_; at += kPieceSize)
+        ScanPiece(text, at, std::min(kPieceSize, text.size() - at));
+}
+
+void Utf8Check::ScanPiece(std::string_view block, std::size_t at, std::size_t size)
+{
+    if (!valid_)
+        return;
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(block.data());
+    std::uint64_t high = HighBytes(block.data() + at, size) & ~std::uint64_t{0} << carried_;
+    carried_ = 0;
+    // Character by character from one byte beyond ASCII to the next: the
+    // ASCII between them costs nothing.
+    while (high != 0) {
         beyondAscii_ = true;
-        // Characters one by one while they are not ASCII; each ASCII byte
-        // sends the scan back to the wide test.
-        while (at < size && bytes[at] >= 0x80) {
-            std::int64_t next = static_cast<std::int64_t>(at);
-            UChar32 c = 0;
-            U8_NEXT(bytes, next, static_cast<std::int64_t>(size), c);
-            if (c < 0) {
-                valid_ = false;
-                return;
-            }
-            at = static_cast<std::size_t>(next);
+        auto next = static_cast<std::int64_t>(at) + std::countr_zero(high);
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, static_cast<std::int64_t>(block.size()), c);
+        if (c < 0) {
+            valid_ = false;
+            return;
         }
+        const auto taken = static_cast<std::size_t>(next) - at;
+        if (taken >= size) {
+            carried_ = taken - size;
+            return;
+        }
+        high &= ~std::uint64_t{0} << taken;
     }
 }
 

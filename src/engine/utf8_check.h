@@ -1,20 +1,22 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string_view>
 
 // Tells, over a log read piece by piece, whether it is UTF-8: every byte
-// valid UTF-8 and some beyond ASCII. Each piece must end where a character
-// does (the import hands over blocks of whole lines). Once a byte is invalid
-// the remaining pieces are not looked at.
+// valid UTF-8 and some beyond ASCII. Once a byte is invalid the remaining
+// pieces are not looked at.
 class Utf8Check {
 public:
-    void Scan(std::string_view piece);
-    // The same for a block whose bytes beyond ASCII all lie in the pieces
-    // of `pieceSize` bytes starting at `highPieces` (in order).
-    void ScanPieces(std::string_view block, std::span<const std::size_t> highPieces,
-                    std::size_t pieceSize);
+    static constexpr std::size_t kPieceSize = 64;
+
+    // Looks at `text`, which must end where a character does.
+    void Scan(std::string_view text);
+    // Looks at the `size` bytes (at most kPieceSize) at `at` of `block`, for
+    // a scan that hands over, in order, every piece with a byte beyond ASCII
+    // and may pass over the others: a character that starts in a piece may
+    // end in the next, but none reaches past the end of `block`.
+    void ScanPiece(std::string_view block, std::size_t at, std::size_t size);
     bool IsUtf8() const { return valid_ && beyondAscii_; }
     // True once a byte was no valid UTF-8: the rest need not be read.
     bool FoundInvalid() const { return !valid_; }
@@ -22,6 +24,9 @@ public:
 private:
     bool valid_ = true;
     bool beyondAscii_ = false;
+    // Bytes at the start of the next piece that belong to a character of the
+    // piece before: checked already.
+    std::size_t carried_ = 0;
 };
 
 // True when a byte of `s` is beyond ASCII.

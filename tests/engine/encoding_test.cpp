@@ -6,6 +6,8 @@
 #include "results_file.h"
 #include "temp_dir.h"
 #include "utf16_input.h"
+#include "utf16_text.h"
+#include "utf8_check.h"
 
 #include <gtest/gtest.h>
 
@@ -196,20 +198,22 @@ TEST(Encoding, EveryLineReadAgainFromItsPlaceInTheFile)
     }
 }
 
-// An input that hands out one byte a read, so a character is cut everywhere.
-class ByteByByte : public ByteInput {
+// An input that hands out at most `size` bytes a read, so that a character
+// is cut wherever a read ends.
+class ShortReads : public ByteInput {
 public:
-    explicit ByteByByte(std::string bytes) : bytes_(std::move(bytes)) {}
+    ShortReads(std::string bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
     std::size_t Read(char *buffer, std::size_t count) override
     {
-        if (at_ == bytes_.size() || count == 0)
-            return 0;
-        *buffer = bytes_[at_++];
-        return 1;
+        count = std::min({count, size_, bytes_.size() - at_});
+        std::memcpy(buffer, bytes_.data() + at_, count);
+        at_ += count;
+        return count;
     }
 
 private:
     std::string bytes_;
+    std::size_t size_;
     std::size_t at_ = 0;
 };
 
@@ -228,12 +232,109 @@ TEST(Encoding, Utf16DecodingDoesNotDependOnHowItIsRead)
     const std::string expected =
         "a\xF0\x9F\x98\x80" + kReplacement + "\xD0\x96" + kReplacement + "z" + kReplacement;
     for (const std::size_t readSize : {1, 2, 3, 4, 5, 64}) {
-        ByteByByte slow(bytes);
+        ShortReads slow(bytes, 1);
         Utf16Input decoded(slow, bytes.size(), false);
         EXPECT_EQ(DecodeAll(decoded, readSize), expected) << readSize;
         EXPECT_TRUE(decoded.HadLoneSurrogate());
         EXPECT_TRUE(decoded.HadOddByte());
     }
+}
+
+// Runs of ASCII are decoded many units at a time: a unit beyond ASCII at
+// every place of such a step, for each kind of unit that must stop it, in
+// either byte order, in short reads and reads of every size that matters.
+TEST(Encoding, Utf16DecodingStopsAtEveryUnitBeyondAscii)
+{
+    const std::u16string odd[] = {
+        u"\u00E9",     // two UTF-8 bytes
+        u"\u20AC",     // three
+        u"\U0001F600", // a pair of surrogates
+        u"\xD800",     // a lone one
+        u"\u0100",     // its low byte is ASCII
+        u"\u4E00",     // its low byte is 0
+        u"\u0080",     // its high byte is 0
+    };
+    for (const std::u16string &unit : odd) {
+        for (std::size_t at = 0; at <= 70; ++at) {
+            std::u16string text(72, u'a');
+            text.insert(at, unit);
+            text[10] = u'\r';
+            for (const bool bigEndian : {false, true}) {
+                for (const bool oddByte : {false, true}) {
+                    std::string bytes = Utf16Bytes(text, bigEndian, false);
+                    if (oddByte)
+                        bytes += 'x';
+                    const std::string expected = reference::Utf16ToUtf8(bytes, bigEndian);
+                    for (const std::size_t inputRead : {1, 3, 37, 4096}) {
+                        for (const std::size_t readSize : {4, 5, 17, 33, 4096}) {
+                            ShortReads input(bytes, inputRead);
+                            Utf16Input decoded(input, bytes.size(), bigEndian);
+                            ASSERT_EQ(DecodeAll(decoded, readSize), expected)
+                                << "at " << at << (bigEndian ? " BE" : " LE") << " reads "
+                                << inputRead << "/" << readSize;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The check for UTF-8 looks at 64-byte pieces as the line ends are found: a
+// character, valid or not, at every place across a piece's end, in blocks
+// cut at every size that matters.
+TEST(Encoding, Utf8DetectedWhereverACharacterLies)
+{
+    struct CharacterCase {
+        const char *name;
+        std::string bytes;
+        bool valid;
+    };
+    const CharacterCase cases[] = {
+        {"two bytes", "\xC3\xA9", true},
+        {"three bytes", "\xE2\x82\xAC", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"two characters", "\xD0\x98\xD0\xB2", true},
+        {"a lead cut short", "\xE2\x82", false},
+        {"a lone trail", "\x82", false},
+        {"an overlong form", "\xC0\x80", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const CharacterCase &c : cases) {
+        for (std::size_t at = 56; at <= 150; ++at) {
+            std::string text(150, 'a');
+            text[20] = '\r';
+            text.insert(at, c.bytes);
+            text += "\r\n";
+            for (const std::size_t readSize : {1, 64, 100, 4096}) {
+                const auto log = LogLines::FromText(text, readSize);
+                ASSERT_EQ(log->Encoding(), c.valid ? TextEncoding::Utf8 : TextEncoding::Windows1252)
+                    << c.name << " at " << at << " in reads of " << readSize;
+            }
+        }
+    }
+}
+
+// The units of any stretch of a block, counted in its pieces beyond ASCII
+// alone, are those of all its bytes: characters that straddle a piece's
+// start or end, stretches that begin or end inside a piece or a character.
+TEST(Encoding, Utf16UnitsCountedInThePiecesBeyondAsciiAlone)
+{
+    constexpr std::size_t kPiece = 8;
+    // A four-byte character across 8, a three-byte one across 16, ASCII
+    // pieces between, a two-byte one at the very end.
+    const std::string text = "abcdefg\xF0\x9F\x98\x80xyz\xE2\x82\xAC"
+                             "0123456789abcdefghij\xC3\xA9";
+    std::vector<std::size_t> highPieces;
+    for (std::size_t at = 0; at < text.size(); at += kPiece)
+        if (HasNonAscii(std::string_view(text).substr(at, kPiece)))
+            highPieces.push_back(at);
+    for (std::size_t from = 0; from <= text.size(); ++from)
+        for (std::size_t to = from; to <= text.size(); ++to)
+            ASSERT_EQ(Utf16UnitsOf(text, from, to, highPieces, kPiece),
+                      Utf16UnitsOf(text.substr(from, to - from)))
+                << from << ".." << to;
 }
 
 // Bytes in, every line saved, bytes out: each encoding comes back as it was.
