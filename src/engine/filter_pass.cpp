@@ -148,7 +148,8 @@ void FilterPass::ReadOptions()
     fullLayouts_ =
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
     skipping_ = CanSkipLines();
-    skip_.Set(skipping_ ? include_.Text() : std::string_view());
+    skip_.Set(skipping_ ? include_.RequiredTexts() : std::vector<std::string>());
+    skipping_ = skipping_ && !skip_.FindsEveryLine();
 }
 
 void FilterPass::Pause()

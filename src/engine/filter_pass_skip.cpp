@@ -12,13 +12,11 @@
 bool FilterPass::CanSkipLines() const
 {
     const bool headerRule = !ctx_.GridMode && (userFilterInForce_ || !options_.DateText.empty());
-    // Unicode folding maps some letters beyond ASCII onto ASCII ones, which a
-    // search for the upper-case text alone would miss.
-    return !include_.Empty() && !include_.IsRegex() && Letters() == LetterCase::Ascii &&
-           !ctx_.BuildUsers && !options_.CommentsChk && !headerRule;
+    return !include_.Empty() && !ctx_.BuildUsers && !options_.CommentsChk && !headerRule;
 }
 
-// The next line to handle in the block: one that may hold the include text,
+// The next line to handle in the block: one that may hold a text the include
+// needs (LineMatcher::RequiredTexts),
 // or one that must be handled whatever it holds. Those are the lines at which
 // the pass offers a pause, so the window stays as responsive as without the
 // search, and the block's last line, so that the record leaves the block as

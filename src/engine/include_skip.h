@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_block.h"
 
@@ -14,14 +16,38 @@
 // that holds it is passed over.
 class IncludeSkip {
 public:
-    // The text as the include box holds it; empty finds every line.
-    void Set(std::string_view text) { text_ = text; }
+    // Texts of which every line worth a look holds one, in upper case as
+    // text::IndexOfInUpper searches them (see LineMatcher::RequiredTexts);
+    // none, or an empty one, finds every line.
+    void Set(std::vector<std::string> texts);
+
+    bool FindsEveryLine() const { return everyLine_; }
 
     // The first line from `from` on and before `end` (both lines of `block`,
-    // or `end` its EndLine()) whose upper-case copy may hold the text, or
+    // or `end` its EndLine()) whose upper-case copy may hold a text, or
     // `end` when there is none.
     std::int64_t NextCandidate(const LineBlock &block, std::int64_t from, std::int64_t end) const;
 
 private:
-    std::string text_;
+    // Where a text was found last, so that with several texts each stretch
+    // of a block is searched once for each text, however often another text
+    // is found in it.
+    struct Search {
+        std::string Text;
+        // The block searched: a reader may hand out its next block in the
+        // same place.
+        mutable const char *Bytes = nullptr;
+        mutable std::int64_t FirstLine = -1;
+        // Bytes [From, To) were searched; the first hit was at Hit, or there
+        // was none (npos).
+        mutable std::size_t From = 0;
+        mutable std::size_t To = 0;
+        mutable std::size_t Hit = std::string_view::npos;
+    };
+
+    std::size_t FirstHit(const Search &search, const LineBlock &block, std::size_t begin,
+                         std::size_t stop) const;
+
+    std::vector<Search> searches_;
+    bool everyLine_ = true;
 };

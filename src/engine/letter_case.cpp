@@ -51,14 +51,25 @@ void UnicodeUpper(std::string_view s, std::string &out, std::vector<std::size_t>
     out = std::move(upper);
 }
 
-// The UTF-8 of the characters beyond ASCII whose upper case is ASCII (such
-// as the dotless i), found in ICU's data once; none is beyond the first plane.
-const std::vector<std::string> &AsciiUpperSources()
+// True when a character of `s` beyond ASCII has an ASCII case.
+bool HasAsciiCaseSource(std::string_view s)
+{
+    for (const std::string &source : AsciiCaseSources())
+        if (s.find(source) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Found in ICU's data once; none is beyond the first plane.
+const std::vector<std::string> &AsciiCaseSources()
 {
     static const std::vector<std::string> sources = [] {
         std::vector<std::string> found;
         for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
-            if (u_toupper(c) >= 0x80)
+            if (u_toupper(c) >= 0x80 && u_tolower(c) >= 0x80 &&
+                u_foldCase(c, U_FOLD_CASE_DEFAULT) >= 0x80)
                 continue;
             char encoded[U8_MAX_LENGTH];
             std::int32_t used = 0;
@@ -69,17 +80,6 @@ const std::vector<std::string> &AsciiUpperSources()
     }();
     return sources;
 }
-
-// True when a character of `s` beyond ASCII has an ASCII upper case.
-bool HasAsciiUpperSource(std::string_view s)
-{
-    for (const std::string &source : AsciiUpperSources())
-        if (s.find(source) != std::string_view::npos)
-            return true;
-    return false;
-}
-
-} // namespace
 
 void UpperCase(std::string_view s, std::string &out, LetterCase letters)
 {
@@ -112,7 +112,7 @@ bool ContainsInUpper(std::string_view haystack, std::string_view needle, LetterC
         return false;
     // An ASCII needle is found only in ASCII upper case: past the search
     // above, only characters that upper-case into ASCII can make a match.
-    if (!HasNonAscii(needle) && !HasAsciiUpperSource(haystack))
+    if (!HasNonAscii(needle) && !HasAsciiCaseSource(haystack))
         return false;
     UnicodeUpper(haystack, scratch, nullptr);
     return IndexOf(scratch, needle) != std::string_view::npos;

@@ -25,4 +25,11 @@ void UpperCaseMapped(std::string_view s, std::string &out, std::vector<std::size
 bool ContainsInUpper(std::string_view haystack, std::string_view needle, LetterCase letters,
                      std::string &scratch);
 
+// The UTF-8 of each character beyond ASCII that a case mapping takes onto
+// ASCII: its upper case (the dotless i), its lower case (the Kelvin sign) or
+// its case folding (the long s), as ICU's data and RE2's tables have them.
+// Only these can make an ASCII text match where the line holds no ASCII run
+// of it.
+const std::vector<std::string> &AsciiCaseSources();
+
 } // namespace text

@@ -58,6 +58,12 @@ public:
         return MatchesUnicode(line);
     }
 
+    // Texts of which every line that matches holds one, as
+    // text::IndexOfInUpper finds them: letters in upper case match either
+    // case, other bytes only themselves. None when no such texts are known,
+    // as for an expression that needs no literal (`\d+`).
+    std::vector<std::string> RequiredTexts() const;
+
     // Every place the text stands in `line`, left to right and not
     // overlapping; an expression's empty matches are left out.
     std::vector<TextRange> FindAll(std::string_view line) const;
