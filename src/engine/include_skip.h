@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "line_block.h"
+#include "line_matcher.h"
 
 // Finds the lines of a block that may hold an include text, searching the
 // block's bytes as one text rather than line by line: most lines of a big log
@@ -16,16 +17,15 @@
 // that holds it is passed over.
 class IncludeSkip {
 public:
-    // Texts of which every line worth a look holds one, in upper case as
-    // text::IndexOfInUpper searches them (see LineMatcher::RequiredTexts);
-    // none, or an empty one, finds every line.
-    void Set(std::vector<std::string> texts);
+    // What the include needs (LineMatcher::Required); no text, or an empty
+    // one, finds every line.
+    void Set(RequiredTexts required);
 
     bool FindsEveryLine() const { return everyLine_; }
 
     // The first line from `from` on and before `end` (both lines of `block`,
-    // or `end` its EndLine()) whose upper-case copy may hold a text, or
-    // `end` when there is none.
+    // or `end` its EndLine()) that may hold what the include needs, or `end`
+    // when there is none.
     std::int64_t NextCandidate(const LineBlock &block, std::int64_t from, std::int64_t end) const;
 
 private:
@@ -33,21 +33,22 @@ private:
     // of a block is searched once for each text, however often another text
     // is found in it.
     struct Search {
-        std::string Text;
+        std::string Text; // empty: the characters whose case is ASCII
         // The block searched: a reader may hand out its next block in the
         // same place.
-        mutable const char *Bytes = nullptr;
-        mutable std::int64_t FirstLine = -1;
-        // Bytes [From, To) were searched; the first hit was at Hit, or there
-        // was none (npos).
-        mutable std::size_t From = 0;
-        mutable std::size_t To = 0;
-        mutable std::size_t Hit = std::string_view::npos;
+        const char *Bytes = nullptr;
+        std::int64_t FirstLine = -1;
+        // Bytes [From, To) were searched; the first hit was [Hit, HitEnd),
+        // or there was none (Hit npos).
+        std::size_t From = 0;
+        std::size_t To = 0;
+        std::size_t Hit = std::string_view::npos;
+        std::size_t HitEnd = 0;
     };
 
-    std::size_t FirstHit(const Search &search, const LineBlock &block, std::size_t begin,
+    std::size_t FirstHit(Search &search, const LineBlock &block, std::size_t begin,
                          std::size_t stop) const;
 
-    std::vector<Search> searches_;
+    mutable std::vector<Search> searches_;
     bool everyLine_ = true;
 };

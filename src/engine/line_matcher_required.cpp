@@ -75,29 +75,26 @@ std::vector<std::string> ExpressionLiterals(const std::string &pattern, LetterCa
 // In a UTF-8 log a text's characters beyond ASCII may stand in the line in
 // any case, so only its ASCII runs are searched for, as they are or made by
 // a character beyond ASCII that a case mapping takes onto ASCII.
-std::vector<std::string> AsciiRunsOf(const std::vector<std::string> &texts)
+RequiredTexts AsciiRunsOf(const std::vector<std::string> &texts)
 {
-    std::vector<std::string> runs;
-    if (texts.empty())
-        return runs;
+    RequiredTexts runs;
     for (const std::string &text : texts) {
         const std::string_view run = LongestAsciiRun(text);
         if (run.empty())
             return {};
-        runs.emplace_back(run);
+        runs.Texts.emplace_back(run);
     }
-    const auto &sources = text::AsciiCaseSources();
-    runs.insert(runs.end(), sources.begin(), sources.end());
+    runs.OrCaseSource = !runs.Texts.empty();
     return runs;
 }
 
 } // namespace
 
-std::vector<std::string> LineMatcher::RequiredTexts() const
+RequiredTexts LineMatcher::Required() const
 {
     std::vector<std::string> texts;
     if (text_.empty())
-        return texts;
+        return {};
     if (regex_) {
         texts = ExpressionLiterals(text_, letters_);
         if (texts.size() > kMostTexts)
@@ -107,5 +104,7 @@ std::vector<std::string> LineMatcher::RequiredTexts() const
     } else {
         texts.push_back(needle_);
     }
-    return letters_ == LetterCase::Unicode ? AsciiRunsOf(texts) : texts;
+    if (letters_ == LetterCase::Unicode)
+        return AsciiRunsOf(texts);
+    return {texts};
 }

@@ -1,5 +1,5 @@
 // The texts a pass searches whole blocks for before it looks at single lines
-// (LineMatcher::RequiredTexts, IncludeSkip): a line that matches the include
+// (LineMatcher::Required, IncludeSkip): a line that matches the include
 // is never passed over, whatever the expression, the letter case or the
 // characters of the line.
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::set<std::size_t> Candidates(const std::vector<std::string> &lines, const Li
                                         letters == LetterCase::Unicode ? TextEncoding::Utf8
                                                                        : TextEncoding::Windows1252);
     IncludeSkip skip;
-    skip.Set(matcher.RequiredTexts());
+    skip.Set(matcher.Required());
     std::set<std::size_t> found;
     const auto reader = log->ReadFrom(0);
     while (const LineBlock *block = reader->NextBlock()) {
@@ -112,24 +112,23 @@ TEST(RequiredTexts, ExpressionsNeedTheirLiterals)
         {R"([a-z]+\s)", {{}}},
     };
     for (const Case &c : kCases) {
-        const Texts texts = Sorted(LineMatcher(c.pattern, true).RequiredTexts());
+        const Texts texts = Sorted(LineMatcher(c.pattern, true).Required().Texts);
         EXPECT_NE(std::find(c.acceptable.begin(), c.acceptable.end(), texts), c.acceptable.end())
             << c.pattern << " needs " << ::testing::PrintToString(texts);
     }
 }
 
-// A literal text in a UTF-8 log: its longest ASCII run, and the characters
-// whose case is ASCII; none when the text has no ASCII at all.
+// A text in a UTF-8 log: its longest ASCII run, or a character whose case
+// is ASCII; nothing when the text has no ASCII at all.
 TEST(RequiredTexts, UnicodeTextsSearchAnAsciiRun)
 {
-    const auto &sources = text::AsciiCaseSources();
     const auto runOf = [&](const char *text, bool regex) {
-        auto texts = LineMatcher(text, regex, LetterCase::Unicode).RequiredTexts();
-        if (texts.empty())
+        const RequiredTexts required = LineMatcher(text, regex, LetterCase::Unicode).Required();
+        if (required.Texts.empty())
             return std::string("(none)");
-        EXPECT_EQ(texts.size(), sources.size() + 1) << text;
-        EXPECT_TRUE(std::equal(sources.begin(), sources.end(), texts.end() - sources.size()));
-        return texts.front();
+        EXPECT_EQ(required.Texts.size(), 1u) << text;
+        EXPECT_TRUE(required.OrCaseSource) << text;
+        return required.Texts.front();
     };
     EXPECT_EQ(runOf("CUSTOMERS", false), "CUSTOMERS");
     EXPECT_EQ(runOf("N'\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2'", false), "N'");
@@ -232,6 +231,22 @@ TEST(IncludePrefilter, NoMatchingLineIsPassedOver)
         for (const char *text : kTexts)
             ExpectNoMatchPassedOver(lines, text, false, letters);
     }
+}
+
+// A character whose case is ASCII is looked for only where the block holds
+// bytes beyond ASCII, in pieces of 64 bytes: it is found at every place,
+// across the end of a piece too.
+TEST(IncludePrefilter, CaseSourceFoundAtEveryOffset)
+{
+    std::vector<std::string> lines;
+    for (std::size_t pad = 0; pad < 140; ++pad) {
+        lines.push_back(std::string(pad, 'x') + "\xe2\x84\xaa" + "ill");
+        lines.push_back(std::string(pad % 7, '\xd0') + "\x98 " + std::string(pad, 'y'));
+        lines.push_back(std::string(pad, 'z') + "d\xc4\xb1stinct");
+    }
+    ExpectNoMatchPassedOver(lines, "KILL", false, LetterCase::Unicode);
+    ExpectNoMatchPassedOver(lines, "kill", true, LetterCase::Unicode);
+    ExpectNoMatchPassedOver(lines, "DISTINCT", false, LetterCase::Unicode);
 }
 
 // Random lines of letters that fold in every way, against random
