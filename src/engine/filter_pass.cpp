@@ -148,7 +148,7 @@ void FilterPass::ReadOptions()
     fullLayouts_ =
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
     skipping_ = CanSkipLines();
-    skip_.Set(skipping_ ? include_.Required() : RequiredTexts());
+    skip_.Set(skipping_ ? include_.RequiredTexts() : std::vector<std::string>());
     skipping_ = skipping_ && !skip_.FindsEveryLine();
 }
 

@@ -16,7 +16,7 @@ bool FilterPass::CanSkipLines() const
 }
 
 // The next line to handle in the block: one that may hold a text the include
-// needs (LineMatcher::Required),
+// needs (LineMatcher::RequiredTexts),
 // or one that must be handled whatever it holds. Those are the lines at which
 // the pass offers a pause, so the window stays as responsive as without the
 // search, and the block's last line, so that the record leaves the block as

@@ -2,22 +2,17 @@
 
 #include <algorithm>
 
-#include "letter_case.h"
 #include "text.h"
 
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-struct Found {
-    std::size_t At = kNone;
-    std::size_t Size = 0;
-};
-
-// The first character of `bytes`, from `begin` on and ending by `stop`, that
-// a case mapping takes onto ASCII. Such characters lie only in the block's
-// pieces with bytes beyond ASCII, which in most logs are few.
-Found FirstCaseSource(const LineBlock &block, std::size_t begin, std::size_t stop)
+// The first place from `begin` on where `text`, which starts with a byte
+// beyond ASCII, ends by `stop`. It can stand only in the block's pieces with
+// bytes beyond ASCII, which in most logs are few.
+std::size_t FirstBeyondAscii(const LineBlock &block, std::string_view text, std::size_t begin,
+                             std::size_t stop)
 {
     constexpr std::size_t kPiece = LineBlock::kPieceSize;
     const std::string_view bytes = block.Bytes();
@@ -26,7 +21,8 @@ Found FirstCaseSource(const LineBlock &block, std::size_t begin, std::size_t sto
     auto piece =
         std::lower_bound(pieces.begin(), pieces.end(), begin < kPiece ? 0 : begin - kPiece + 1);
     while (piece != pieces.end() && *piece < stop) {
-        // A run of adjoining pieces holds whole characters.
+        // A run of adjoining pieces holds the text whole: every byte of it
+        // is beyond ASCII, or follows one that is within the same run.
         const std::size_t runBegin = std::max(*piece, begin);
         std::size_t runEnd = *piece;
         for (; piece != pieces.end() && *piece == runEnd; ++piece)
@@ -34,33 +30,25 @@ Found FirstCaseSource(const LineBlock &block, std::size_t begin, std::size_t sto
         runEnd = std::min({runEnd, stop, bytes.size()});
         if (runBegin >= runEnd)
             continue;
-        const std::string_view run = bytes.substr(runBegin, runEnd - runBegin);
-        Found first;
-        for (const std::string &source : text::AsciiCaseSources()) {
-            const std::size_t at = run.find(source);
-            if (at < first.At)
-                first = {at, source.size()};
-        }
-        if (first.At != kNone)
-            return {runBegin + first.At, first.Size};
+        const std::size_t at =
+            text::IndexOfInUpper(bytes.substr(runBegin, runEnd - runBegin), text);
+        if (at != kNone)
+            return runBegin + at;
     }
-    return {};
+    return kNone;
 }
 
 } // namespace
 
-void IncludeSkip::Set(RequiredTexts required)
+void IncludeSkip::Set(std::vector<std::string> texts)
 {
     searches_.clear();
-    auto &texts = required.Texts;
     everyLine_ = texts.empty() ||
                  std::any_of(texts.begin(), texts.end(), [](const auto &t) { return t.empty(); });
     if (everyLine_)
         return;
     for (std::string &text : texts)
         searches_.push_back({std::move(text)});
-    if (required.OrCaseSource)
-        searches_.push_back({});
 }
 
 std::int64_t IncludeSkip::NextCandidate(const LineBlock &block, std::int64_t from,
@@ -91,21 +79,19 @@ std::size_t IncludeSkip::FirstHit(Search &search, const LineBlock &block, std::s
                        search.FirstLine == block.FirstLine() && search.From <= begin &&
                        (search.Hit != kNone ? search.Hit >= begin : search.To >= stop);
     if (known)
-        return search.Hit != kNone && search.HitEnd <= stop ? search.Hit : kNone;
-    Found found;
-    if (search.Text.empty()) {
-        found = FirstCaseSource(block, begin, stop);
+        return search.Hit != kNone && search.Hit + search.Text.size() <= stop ? search.Hit : kNone;
+    std::size_t found = kNone;
+    if (static_cast<unsigned char>(search.Text[0]) >= 0x80) {
+        found = FirstBeyondAscii(block, search.Text, begin, stop);
     } else {
         const std::size_t at =
             text::IndexOfInUpper(block.Bytes().substr(begin, stop - begin), search.Text);
-        if (at != kNone)
-            found = {begin + at, search.Text.size()};
+        found = at == kNone ? kNone : begin + at;
     }
     search.Bytes = block.Bytes().data();
     search.FirstLine = block.FirstLine();
     search.From = begin;
     search.To = stop;
-    search.Hit = found.At;
-    search.HitEnd = found.At + found.Size;
-    return found.At;
+    search.Hit = found;
+    return found;
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "line_block.h"
-#include "line_matcher.h"
 
 // Finds the lines of a block that may hold an include text, searching the
 // block's bytes as one text rather than line by line: most lines of a big log
@@ -17,9 +16,9 @@
 // that holds it is passed over.
 class IncludeSkip {
 public:
-    // What the include needs (LineMatcher::Required); no text, or an empty
-    // one, finds every line.
-    void Set(RequiredTexts required);
+    // Texts of which every line worth a look holds one
+    // (LineMatcher::RequiredTexts); none, or an empty one, finds every line.
+    void Set(std::vector<std::string> texts);
 
     bool FindsEveryLine() const { return everyLine_; }
 
@@ -33,17 +32,16 @@ private:
     // of a block is searched once for each text, however often another text
     // is found in it.
     struct Search {
-        std::string Text; // empty: the characters whose case is ASCII
+        std::string Text;
         // The block searched: a reader may hand out its next block in the
         // same place.
         const char *Bytes = nullptr;
         std::int64_t FirstLine = -1;
-        // Bytes [From, To) were searched; the first hit was [Hit, HitEnd),
-        // or there was none (Hit npos).
+        // Bytes [From, To) were searched; the first hit was at Hit, or
+        // there was none (npos).
         std::size_t From = 0;
         std::size_t To = 0;
         std::size_t Hit = std::string_view::npos;
-        std::size_t HitEnd = 0;
     };
 
     std::size_t FirstHit(Search &search, const LineBlock &block, std::size_t begin,

@@ -1,6 +1,8 @@
 #include "letter_case.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -51,6 +53,28 @@ void UnicodeUpper(std::string_view s, std::string &out, std::vector<std::size_t>
     out = std::move(upper);
 }
 
+// Each character beyond the one it upper-cases into, by that upper case.
+const std::vector<std::pair<UChar32, UChar32>> &UpperCaseSources()
+{
+    static const std::vector<std::pair<UChar32, UChar32>> sources = [] {
+        std::vector<std::pair<UChar32, UChar32>> found;
+        for (UChar32 c = 0; c <= 0x10FFFF; ++c)
+            if (u_toupper(c) != c)
+                found.emplace_back(u_toupper(c), c);
+        std::sort(found.begin(), found.end());
+        return found;
+    }();
+    return sources;
+}
+
+std::string Utf8Of(UChar32 c)
+{
+    char encoded[U8_MAX_LENGTH];
+    std::int32_t used = 0;
+    U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t *>(encoded), used, c);
+    return {encoded, static_cast<std::size_t>(used)};
+}
+
 // True when a character of `s` beyond ASCII has an ASCII case.
 bool HasAsciiCaseSource(std::string_view s)
 {
@@ -71,14 +95,39 @@ const std::vector<std::string> &AsciiCaseSources()
             if (u_toupper(c) >= 0x80 && u_tolower(c) >= 0x80 &&
                 u_foldCase(c, U_FOLD_CASE_DEFAULT) >= 0x80)
                 continue;
-            char encoded[U8_MAX_LENGTH];
-            std::int32_t used = 0;
-            U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t *>(encoded), used, c);
-            found.emplace_back(encoded, static_cast<std::size_t>(used));
+            found.push_back(Utf8Of(c));
         }
         return found;
     }();
     return sources;
+}
+
+std::vector<std::string> SpellingsOfStart(std::string_view upper, std::size_t most)
+{
+    std::vector<std::string> spellings{""};
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(upper.data());
+    const auto size = static_cast<std::int64_t>(upper.size());
+    const auto &sources = UpperCaseSources();
+    for (std::int64_t at = 0; at < size;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, size, c);
+        if (c < 0)
+            break;
+        std::vector<std::string> cases{Utf8Of(c)};
+        for (auto it = std::lower_bound(sources.begin(), sources.end(), std::pair{c, UChar32{-1}});
+             it != sources.end() && it->first == c; ++it)
+            cases.push_back(Utf8Of(it->second));
+        if (spellings.size() * cases.size() > most)
+            break;
+        std::vector<std::string> longer;
+        for (const std::string &spelling : spellings)
+            for (const std::string &character : cases)
+                longer.push_back(spelling + character);
+        spellings = std::move(longer);
+    }
+    if (spellings.front().empty())
+        return {};
+    return spellings;
 }
 
 void UpperCase(std::string_view s, std::string &out, LetterCase letters)

@@ -32,4 +32,10 @@ bool ContainsInUpper(std::string_view haystack, std::string_view needle, LetterC
 // of it.
 const std::vector<std::string> &AsciiCaseSources();
 
+// The spellings that upper-case into the start of `upper` (a text in upper
+// case): every character of the start in each case that has it as its upper
+// case. The start is as long as keeps them at most `most`; none when even
+// its first character has more.
+std::vector<std::string> SpellingsOfStart(std::string_view upper, std::size_t most);
+
 } // namespace text

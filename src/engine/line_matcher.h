@@ -28,16 +28,6 @@ struct TextRange {
     bool operator==(const TextRange &) const = default;
 };
 
-// What a line must hold for a matcher to take it: one of the texts, as
-// text::IndexOfInUpper finds them (letters in upper case match either case,
-// other bytes only themselves), or when so marked a character beyond ASCII
-// that a case mapping takes onto ASCII (text::AsciiCaseSources), which in a
-// UTF-8 log may stand for an ASCII letter of a text.
-struct RequiredTexts {
-    std::vector<std::string> Texts;
-    bool OrCaseSource = false;
-};
-
 // The test of a line against an include or exclude text. Literal, the text is
 // found in the line's upper-case form (the boxes hold upper case); as a
 // regular expression it is matched anywhere in the line, ignoring case, in
@@ -68,9 +58,11 @@ public:
         return MatchesUnicode(line);
     }
 
-    // What every line that matches holds; no texts when nothing is known,
+    // Texts of which every line that matches holds one, as
+    // text::IndexOfInUpper finds them: letters in upper case match either
+    // case, other bytes only themselves. None when no such texts are known,
     // as for an expression that needs no literal (`\d+`).
-    RequiredTexts Required() const;
+    std::vector<std::string> RequiredTexts() const;
 
     // Every place the text stands in `line`, left to right and not
     // overlapping; an expression's empty matches are left out.

@@ -75,26 +75,27 @@ std::vector<std::string> ExpressionLiterals(const std::string &pattern, LetterCa
 // In a UTF-8 log a text's characters beyond ASCII may stand in the line in
 // any case, so only its ASCII runs are searched for, as they are or made by
 // a character beyond ASCII that a case mapping takes onto ASCII.
-RequiredTexts AsciiRunsOf(const std::vector<std::string> &texts)
+std::vector<std::string> AsciiRunsOf(const std::vector<std::string> &texts)
 {
-    RequiredTexts runs;
+    std::vector<std::string> runs;
     for (const std::string &text : texts) {
         const std::string_view run = LongestAsciiRun(text);
         if (run.empty())
             return {};
-        runs.Texts.emplace_back(run);
+        runs.emplace_back(run);
     }
-    runs.OrCaseSource = !runs.Texts.empty();
+    const auto &sources = text::AsciiCaseSources();
+    runs.insert(runs.end(), sources.begin(), sources.end());
     return runs;
 }
 
 } // namespace
 
-RequiredTexts LineMatcher::Required() const
+std::vector<std::string> LineMatcher::RequiredTexts() const
 {
     std::vector<std::string> texts;
     if (text_.empty())
-        return {};
+        return texts;
     if (regex_) {
         texts = ExpressionLiterals(text_, letters_);
         if (texts.size() > kMostTexts)
@@ -104,7 +105,11 @@ RequiredTexts LineMatcher::Required() const
     } else {
         texts.push_back(needle_);
     }
-    if (letters_ == LetterCase::Unicode)
-        return AsciiRunsOf(texts);
-    return {texts};
+    if (letters_ == LetterCase::Ascii || texts.empty())
+        return texts;
+    // A text without ASCII, such as a name in Cyrillic, is searched for by
+    // the spellings of its start.
+    if (!regex_ && LongestAsciiRun(needle_).empty())
+        return text::SpellingsOfStart(needle_, kMostTexts);
+    return AsciiRunsOf(texts);
 }

@@ -1,5 +1,5 @@
 // The texts a pass searches whole blocks for before it looks at single lines
-// (LineMatcher::Required, IncludeSkip): a line that matches the include
+// (LineMatcher::RequiredTexts, IncludeSkip): a line that matches the include
 // is never passed over, whatever the expression, the letter case or the
 // characters of the line.
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::set<std::size_t> Candidates(const std::vector<std::string> &lines, const Li
                                         letters == LetterCase::Unicode ? TextEncoding::Utf8
                                                                        : TextEncoding::Windows1252);
     IncludeSkip skip;
-    skip.Set(matcher.Required());
+    skip.Set(matcher.RequiredTexts());
     std::set<std::size_t> found;
     const auto reader = log->ReadFrom(0);
     while (const LineBlock *block = reader->NextBlock()) {
@@ -112,23 +112,24 @@ TEST(RequiredTexts, ExpressionsNeedTheirLiterals)
         {R"([a-z]+\s)", {{}}},
     };
     for (const Case &c : kCases) {
-        const Texts texts = Sorted(LineMatcher(c.pattern, true).Required().Texts);
+        const Texts texts = Sorted(LineMatcher(c.pattern, true).RequiredTexts());
         EXPECT_NE(std::find(c.acceptable.begin(), c.acceptable.end(), texts), c.acceptable.end())
             << c.pattern << " needs " << ::testing::PrintToString(texts);
     }
 }
 
 // A text in a UTF-8 log: its longest ASCII run, or a character whose case
-// is ASCII; nothing when the text has no ASCII at all.
+// is ASCII. A text without ASCII: the spellings of its start.
 TEST(RequiredTexts, UnicodeTextsSearchAnAsciiRun)
 {
+    const auto &sources = text::AsciiCaseSources();
     const auto runOf = [&](const char *text, bool regex) {
-        const RequiredTexts required = LineMatcher(text, regex, LetterCase::Unicode).Required();
-        if (required.Texts.empty())
+        const auto texts = LineMatcher(text, regex, LetterCase::Unicode).RequiredTexts();
+        if (texts.empty())
             return std::string("(none)");
-        EXPECT_EQ(required.Texts.size(), 1u) << text;
-        EXPECT_TRUE(required.OrCaseSource) << text;
-        return required.Texts.front();
+        EXPECT_EQ(texts.size(), sources.size() + 1) << text;
+        EXPECT_TRUE(std::equal(sources.begin(), sources.end(), texts.end() - sources.size()));
+        return texts.front();
     };
     EXPECT_EQ(runOf("CUSTOMERS", false), "CUSTOMERS");
     EXPECT_EQ(runOf("N'\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2'", false), "N'");
@@ -136,9 +137,32 @@ TEST(RequiredTexts, UnicodeTextsSearchAnAsciiRun)
                     "ENBAHN",
                     false),
               "ENBAHN");
-    EXPECT_EQ(runOf("\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", false), "(none)");
     EXPECT_EQ(runOf(R"(\bcustomers?\b)", true), "CUSTOMER");
     EXPECT_EQ(runOf("\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd", true), "(none)");
+
+    // "ИВ" in each case, the rounded ve (U+1C80) too; a third letter would
+    // make more than eight.
+    const auto spellings =
+        Sorted(LineMatcher("\xd0\x98\xd0\x92\xd0\x90\xd0\x9d", false, LetterCase::Unicode)
+                   .RequiredTexts());
+    EXPECT_EQ(spellings.size(), 6u);
+    EXPECT_TRUE(std::find(spellings.begin(), spellings.end(), "\xd0\x98\xd0\x92") !=
+                spellings.end());
+    EXPECT_TRUE(std::find(spellings.begin(), spellings.end(), "\xd0\xb8\xe1\xb2\x80") !=
+                spellings.end());
+}
+
+// Every character that upper-cases into one of the start, from ICU's data:
+// the long s and the dotless i too.
+TEST(RequiredTexts, SpellingsOfStartFromIcu)
+{
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(Sorted(text::SpellingsOfStart("SI", 9)),
+              Sorted({"SI", "Si", "S\xc4\xb1", "sI", "si", "s\xc4\xb1", "\xc5\xbfI", "\xc5\xbfi",
+                      "\xc5\xbf\xc4\xb1"}));
+    EXPECT_EQ(Sorted(text::SpellingsOfStart("SI", 8)), Sorted({"S", "s", "\xc5\xbf"}));
+    EXPECT_EQ(text::SpellingsOfStart("K", 1), Texts{});
+    EXPECT_EQ(text::SpellingsOfStart("", 8), Texts{});
 }
 
 // Lines at the edges of case folding, of alternations, of optional parts and
@@ -168,6 +192,7 @@ TEST(IncludePrefilter, NoMatchingLineIsPassedOver)
         "le fi\xef\xac\x81"
         "x", // the fi ligature
         "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2 \xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd",
+        "\xd0\x98\xe1\xb2\x80\xd0\xb0\xd0\xbd", // a rounded ve
         "bad \xff\xfe bytes",
         "a\tb\tc",
         "foo",
