@@ -108,7 +108,7 @@ std::vector<std::string> LineMatcher::RequiredTexts() const
     if (letters_ == LetterCase::Ascii || texts.empty())
         return texts;
     // A text without ASCII, such as a name in Cyrillic, is searched for by
-    // the spellings of its start.
+    // the spellings of its start, which hold no ASCII either: byte for byte.
     if (!regex_ && LongestAsciiRun(needle_).empty())
         return text::SpellingsOfStart(needle_, kMostTexts);
     return AsciiRunsOf(texts);
