@@ -43,7 +43,7 @@ void StatementPass::Run()
         lines_ = readAhead_.get();
     }
     skipping_ = CanSkipUnits();
-    skip_.Set(skipping_ ? filters_.Include.Text() : std::string_view());
+    skip_.Set(skipping_ ? filters_.Include.RequiredTexts() : std::vector<std::string>());
     bool stopped = false;
     try {
         while (!stopped && NextLine()) {
