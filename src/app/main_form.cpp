@@ -31,6 +31,7 @@
 #include "text_box.h"
 #include "text_codec.h"
 #include "tree_view.h"
+#include "users_collector.h"
 
 namespace {
 
@@ -149,6 +150,11 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     const QString name = Filename->text();
     const EncodingChoice encoding = ChosenEncodingFor(name);
     std::shared_ptr<const ::LogLines> lines;
+    // Whole statements feed the tree statement by statement: their pass
+    // builds it.
+    std::optional<UsersCollector> users;
+    if (!WholeChk->isChecked())
+        users.emplace();
     {
         ui::BusyCursor busy;
         const std::string path = PathBytes(name);
@@ -169,7 +175,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
                         std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
                     return Operations.Pump();
                 },
-                {}, encoding);
+                {}, encoding, users ? &*users : nullptr);
             ImportProgress->setValue(ImportProgress->maximum());
         } catch (const OperationCancelled &) {
             SayIfStopped("Import stopped");
@@ -179,6 +185,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         }
     }
     TakeImportedLog(std::move(lines));
+    if (UsersTree read; users && users->Finish(LogLines->Letters(), read))
+        ImportedUsers = std::move(read);
     ShowEncoding(encoding.has_value());
     RememberLog(name);
     ApplyFilter(true);
@@ -230,6 +238,7 @@ void TMainForm::EmptyUsers()
 {
     Users->Clear();
     UsersNodes.Clear();
+    ImportedUsers.reset();
 }
 
 // --- Saving results -------------------------------------------------------

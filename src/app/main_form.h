@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "filter_options.h"
@@ -228,6 +229,8 @@ private:
     bool GridMode = false;
 
     UsersTree UsersNodes;
+    // The tree the import read with the log, for the pass that follows it.
+    std::optional<UsersTree> ImportedUsers;
     int Passes = 0;
     ui::OperationQueue Operations;
     QShortcut *StopKey = nullptr; // Esc, while an operation runs

@@ -155,6 +155,14 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     LogLines->CheckUnchanged();
     ui::BusyCursor busy;
     ++Passes;
+    // The import has mostly read the tree with the log already: the tree of
+    // lines, not the one of whole statements.
+    bool buildUsers = BuildUsers;
+    if (BuildUsers && ImportedUsers && !WholeChk->isChecked()) {
+        UsersNodes = std::move(*ImportedUsers);
+        ImportedUsers.reset();
+        buildUsers = false;
+    }
 
     Results->Clear();
     const LineMatcher marks(ui::ToBytes(IncludeText->text()), RegexChk->isChecked(),
@@ -175,7 +183,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     const std::int32_t startLine = StartLine;
     PassWindow window(*this);
     FilterPass pass(
-        {LogLines, GridMode, BuildUsers, Record, UsersNodes, selection.get(), FilteredLines}, *this,
+        {LogLines, GridMode, buildUsers, Record, UsersNodes, selection.get(), FilteredLines}, *this,
         window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {

@@ -91,6 +91,19 @@ public:
     virtual const LineBlock *NextBlock() = 0;
 };
 
+// Shown every block an import reads, in order, on the reading thread. It may
+// go on working on a block (on a thread of its own) until its next Take
+// returns, or its Release: the block stays valid that long, as a
+// BlockReader's do.
+class BlockObserver {
+public:
+    virtual ~BlockObserver() = default;
+    virtual void Take(const LineBlock &block) = 0;
+    // The import is done with its blocks, on every way out: the last one
+    // must be let go before this returns.
+    virtual void Release() noexcept = 0;
+};
+
 // Cuts bytes into blocks of whole lines, in large reads. Only the last
 // partial line of a read is carried into the next block, so memory is one
 // block plus the longest line. A read that brings less than it asked for

@@ -68,6 +68,19 @@ private:
     std::string data_;
 };
 
+// Lets the observer's last block go before the reader that holds it.
+struct ObserverRelease {
+    BlockObserver *Observer;
+    explicit ObserverRelease(BlockObserver *observer) : Observer(observer) {}
+    ObserverRelease(const ObserverRelease &) = delete;
+    ObserverRelease &operator=(const ObserverRelease &) = delete;
+    ~ObserverRelease()
+    {
+        if (Observer)
+            Observer->Release();
+    }
+};
+
 } // namespace
 
 // The store's lines read again. Each block is checked against what the
@@ -193,7 +206,8 @@ private:
 
 std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> origin,
                                            ByteInput &input, std::uint64_t limit, ByteInput *rest,
-                                           std::size_t readSize, EncodingChoice encoding)
+                                           std::size_t readSize, EncodingChoice encoding,
+                                           BlockObserver *observer)
 {
     std::shared_ptr<LogLines> lines(new LogLines());
     lines->origin_ = std::move(origin);
@@ -216,6 +230,7 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
     // The decoder keeps to the file's limit; its UTF-8 is longer or shorter.
     BlockReader blocks(decoded ? static_cast<ByteInput &>(*decoded) : data,
                        decoded ? UINT64_MAX : dataLimit, 0, readSize);
+    const ObserverRelease release(observer);
     Indexer index(*lines);
     Utf8Check utf8;
     if (detect)
@@ -224,6 +239,8 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
         if (block->FirstLine() == 0)
             lines->head_ = block->Line(0).substr(0, kHeadBytes);
         index.Add(*block, blocks.Consumed());
+        if (observer)
+            observer->Take(*block);
     }
     if (detect && utf8.IsUtf8())
         lines->encoding_ = TextEncoding::Utf8;
@@ -238,16 +255,16 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
 }
 
 std::shared_ptr<LogLines> LogLines::FromText(std::string_view data, std::size_t readSize,
-                                             EncodingChoice encoding)
+                                             EncodingChoice encoding, BlockObserver *observer)
 {
-    return FromOwnedText(std::string(data), readSize, encoding);
+    return FromOwnedText(std::string(data), readSize, encoding, observer);
 }
 
 std::shared_ptr<LogLines> LogLines::FromOwnedText(std::string data, std::size_t readSize,
-                                                  EncodingChoice encoding)
+                                                  EncodingChoice encoding, BlockObserver *observer)
 {
     const std::uint64_t size = data.size();
     auto origin = std::make_shared<TextOrigin>(std::move(data));
     const std::unique_ptr<ByteInput> input = origin->Open(0);
-    return Import(std::move(origin), *input, size, nullptr, readSize, encoding);
+    return Import(std::move(origin), *input, size, nullptr, readSize, encoding, observer);
 }

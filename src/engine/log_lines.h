@@ -68,22 +68,24 @@ public:
     // tests put block boundaries anywhere.
     static std::shared_ptr<LogLines> FromText(std::string_view data,
                                               std::size_t readSize = BlockReader::kReadSize,
-                                              EncodingChoice encoding = {});
+                                              EncodingChoice encoding = {},
+                                              BlockObserver *observer = nullptr);
     // The same, keeping `data` itself rather than a copy.
     static std::shared_ptr<LogLines> FromOwnedText(std::string data,
                                                    std::size_t readSize = BlockReader::kReadSize,
-                                                   EncodingChoice encoding = {});
+                                                   EncodingChoice encoding = {},
+                                                   BlockObserver *observer = nullptr);
 
     // Reads the whole of `input` (at most `limit` bytes), indexing its lines.
     // When all `limit` bytes were read, one more byte asked of `rest` tells
     // whether the file has grown since. Without a chosen encoding, a byte
     // order mark decides; without one, the log is UTF-8 when all its bytes
-    // are valid UTF-8 and some are beyond ASCII, else Windows-1252.
-    static std::shared_ptr<LogLines> Import(std::shared_ptr<const LogOrigin> origin,
-                                            ByteInput &input, std::uint64_t limit,
-                                            ByteInput *rest = nullptr,
-                                            std::size_t readSize = BlockReader::kReadSize,
-                                            EncodingChoice encoding = {});
+    // are valid UTF-8 and some are beyond ASCII, else Windows-1252. Each
+    // block read is shown to `observer`, if any.
+    static std::shared_ptr<LogLines>
+    Import(std::shared_ptr<const LogOrigin> origin, ByteInput &input, std::uint64_t limit,
+           ByteInput *rest = nullptr, std::size_t readSize = BlockReader::kReadSize,
+           EncodingChoice encoding = {}, BlockObserver *observer = nullptr);
 
     static constexpr std::int64_t kIndexStep = 64;
 

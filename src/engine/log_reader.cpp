@@ -207,7 +207,8 @@ std::uint64_t FileSizeOf(const std::string &path)
 }
 
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
-                                      const FileCalls &calls, EncodingChoice encoding)
+                                      const FileCalls &calls, EncodingChoice encoding,
+                                      BlockObserver *observer)
 {
     const FileCalls used = calls.Read ? calls : FileCalls{SystemRead};
     struct stat st {};
@@ -217,7 +218,7 @@ std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgres
     ProgressInput reported(input, progress);
     auto origin = std::make_shared<LogFileOrigin>(path, st, used);
     auto lines = LogLines::Import(origin, reported, static_cast<std::uint64_t>(st.st_size), &input,
-                                  BlockReader::kReadSize, encoding);
+                                  BlockReader::kReadSize, encoding, observer);
     // A file changed in any other way while read is told by its size or its
     // time at the first later check.
     origin->SetGrowing(lines->Grew());

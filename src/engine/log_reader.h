@@ -41,9 +41,11 @@ struct FileCalls {
 // opened: a live trace that keeps growing is read to that point (the store
 // says so). Never mapped, so a writer that truncates the file meanwhile
 // cannot harm the program. The store's later reads go through `calls` too.
-// Without a chosen encoding it is detected (see LogLines::Import).
+// Without a chosen encoding it is detected (see LogLines::Import). Each block
+// read is shown to `observer`, if any.
 std::shared_ptr<LogLines> ReadLogFile(const std::string &path, const ReadProgress &progress,
-                                      const FileCalls &calls = {}, EncodingChoice encoding = {});
+                                      const FileCalls &calls = {}, EncodingChoice encoding = {},
+                                      BlockObserver *observer = nullptr);
 
 // Reads a log from a descriptor that is already open (standard input, a
 // pipe, a FIFO) to its end. Such input cannot be read a second time, so the

@@ -95,6 +95,12 @@ void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &column
     text::UpperCase(key, key, letters);
 }
 
+void BuildRawRecordUserKey(const std::array<std::string_view, kGridColumns> &columns,
+                           std::string &key)
+{
+    AppendRecordUserKey(columns, key);
+}
+
 UsersSelection::UsersSelection(const TreeSelection &node, LetterCase letters) : letters_(letters)
 {
     if (node.HasParent) {

@@ -51,6 +51,10 @@ private:
 // and upper-cased by the log's letter case, into `key`, reusing its capacity.
 void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns, std::string &key,
                         LetterCase letters = LetterCase::Ascii);
+// The same key with the columns' own case: records whose raw keys are equal
+// add the same to the tree, whatever the letter case.
+void BuildRawRecordUserKey(const std::array<std::string_view, kGridColumns> &columns,
+                           std::string &key);
 
 // A node of the Users tree as selected in the window.
 struct TreeSelection {

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "line_block.h"
+#include "line_classifier.h"
+#include "text_encoding.h"
+#include "trace_record.h"
+#include "users_tree.h"
+
+// Builds the Users tree from the blocks an import reads, on a thread of its
+// own, so that the import reads the log once and the pass after it is an
+// ordinary one. The tree depends only on the log: every line offers its user
+// and connection as a pass that builds the tree would.
+class UsersCollector : public BlockObserver {
+public:
+    UsersCollector();
+    // Gives up the block under way, if any, and waits for the thread.
+    ~UsersCollector() override;
+    UsersCollector(const UsersCollector &) = delete;
+    UsersCollector &operator=(const UsersCollector &) = delete;
+
+    // Waits until the block before is done, then hands this one over.
+    void Take(const LineBlock &block) override;
+    void Release() noexcept override;
+
+    // Waits for the last block and moves the tree into `users`, upper-cased
+    // by the log's letter case, which is known only once the log has been
+    // read. False, with `users` untouched, when a text-form line was read
+    // whose upper case that letter case would change: its tree has then to
+    // be built by a pass. A failure of the thread is thrown here.
+    bool Finish(LetterCase letters, UsersTree &users);
+
+private:
+    void Work();
+    // Waits until the block handed over is done; its failure is thrown.
+    void WaitUntilIdle(std::unique_lock<std::mutex> &lock);
+    void Collect(const LineBlock &block);
+    void CollectRecord(std::string_view lineText);
+    void CollectComment(std::string_view lineText, std::int64_t line);
+    void KeepColumns();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const LineBlock *block_ = nullptr; // handed over, not yet done
+    bool stop_ = false;
+    std::exception_ptr error_;
+
+    // Touched by the thread only, until Finish.
+    bool formKnown_ = false;
+    bool gridMode_ = false;
+    // Tab-delimited form: the record's columns as the lines so far left
+    // them, and the distinct keys they gave, in the order first met. A key
+    // met again adds nothing to the tree, so each is looked up once and
+    // upper-cased only at the end.
+    RecordLayout layout_;
+    std::array<std::string_view, kGridColumns> columns_{};
+    std::array<std::string, kGridColumns> kept_;
+    std::string key_;
+    std::unordered_set<std::string> seen_;
+    std::vector<const std::string *> keys_;
+    // Text form: the tree as ASCII upper case makes it, and whether a line
+    // fed to it holds a byte beyond ASCII.
+    UsersTree tree_;
+    ClassifyState state_;
+    std::string upper_;
+    bool sawHigh_ = false;
+
+    std::thread worker_;
+};

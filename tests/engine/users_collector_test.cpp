@@ -1,0 +1,118 @@
+#include "users_collector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log_form.h"
+#include "pass_harness.h"
+
+namespace {
+
+struct Collected {
+    bool Built = false;
+    Tree Users;
+};
+
+Collected Collect(const std::vector<std::string> &lines, std::size_t readSize)
+{
+    std::string data;
+    for (const auto &line : lines)
+        data += line + "\r\n";
+    UsersCollector collector;
+    const auto log = LogLines::FromText(data, readSize, {}, &collector);
+    UsersTree users;
+    Collected out;
+    out.Built = collector.Finish(log->Letters(), users);
+    out.Users = NodesOf(users);
+    return out;
+}
+
+// The tree a pass builds, with no option set, as the window's import did.
+Tree BuiltByPass(const std::vector<std::string> &lines)
+{
+    PassSetup setup;
+    setup.Lines = lines;
+    setup.Grid = !lines.empty() && IsTabDelimited(lines.front());
+    setup.BuildUsers = true;
+    return RunPass(setup).Users;
+}
+
+struct Case {
+    const char *Name;
+    std::vector<std::string> Lines;
+};
+
+const Case kCases[] = {
+    {"TextForm",
+     {"-- 03/15/99 08:00:00 New connection user=Eve(corp) SPID=51, app",
+      "select * from t where x = 'USER=NOBODY) SPID=1,'",
+      "-- 03/15/99 08:00:01 Disconnection USER=GONE(CORP) SPID=52,",
+      "-- 03/15/99 08:00:02 ACTIVE CONNECTIONS USER=EVE(CORP) SPID=53,",
+      "-- 03/15/99 08:00:03 Filter started USER=dbo(sales) SPID=9,",
+      "  -- 03/15/99 08:00:04 new connection user=eve(CORP) spid=51, trimmed first",
+      "-- no marker here, new connection", "update t set a = 1"}},
+    // Columns carry over from line to line, across blocks too; the key
+    // names a connection only with a "Terminal Id".
+    {"GridForm",
+     {"START\tguest\t1\t61\t03/15/99\t\tOrder Entry\t\t\t\t\t\tPRESALES\tkiosk\tWS182",
+      "ACTIVE\tEve\t2\t1\t03/15/99\t\tScheduler\t\t\t\t\t\tCORP\teve\tWS18", "SQL\t\t3\t51",
+      "SQL\tEVE\t4\t52\t03/15/99\t\tScheduler\tselect 1",
+      "ACTIVE\tdbo\t5\t7\t03/15/99\t\tConsole\t\t\t\t\t\tSALES\tmax\t", "SQL\tdbo\t6\t8",
+      "ACTIVE\tguest\t7\t61\t03/15/99\t\tOrder Entry\t\t\t\t\t\tpresales\tKIOSK\tws1", "",
+      "DISCONNECT\tlee\t8\t9"}},
+    // UTF-8, known only at the end: the keys are upper-cased by it.
+    {"GridFormUtf8",
+     {"ACTIVE\tиванов\t1\t5\t03/15/99\t\tApp\t\t\t\t\t\tОТДЕЛ\tivanov\tWS1",
+      "ACTIVE\tИВАНОВ\t2\t5\t03/15/99\t\tApp\t\t\t\t\t\tотдел\tIVANOV\tWS2",
+      "ACTIVE\tИванов\t3\t6\t03/15/99\t\tApp\t\t\t\t\t\tОтдел\tivanov\tWS3"}},
+    // Windows-1252: only a to z change case.
+    {"TextFormWindows1252",
+     {"-- 03/15/99 new connection user=J\xe9r\xf4me(corp) SPID=5,",
+      "-- 03/15/99 new connection USER=J\xc9R\xd4ME(CORP) SPID=6,"}},
+    // UTF-8 beyond ASCII in lines that feed nothing.
+    {"TextFormUtf8ElsewhereOnly",
+     {"-- 03/15/99 new connection user=eve(corp) SPID=5,", "select 'привет'", "-- комментарий"}},
+    {"Empty", {}},
+};
+
+class UsersCollectorCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(UsersCollectorCases, BuildsTheTreeAPassBuilds)
+{
+    const Tree expected = BuiltByPass(GetParam().Lines);
+    for (const std::size_t readSize : {std::size_t{16}, std::size_t{100}, BlockReader::kReadSize}) {
+        const Collected collected = Collect(GetParam().Lines, readSize);
+        EXPECT_TRUE(collected.Built) << readSize;
+        EXPECT_EQ(collected.Users, expected) << readSize;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, UsersCollectorCases, ::testing::ValuesIn(kCases),
+                         [](const auto &param) { return std::string(param.param.Name); });
+
+// A UTF-8 text log is told only at its end; a line upper-cased as ASCII
+// meanwhile would name another user, so the pass has to build the tree.
+TEST(UsersCollector, LeavesAUtf8TextTreeToThePass)
+{
+    const Collected collected =
+        Collect({"-- 03/15/99 new connection user=иванов(corp) SPID=5,"}, BlockReader::kReadSize);
+    EXPECT_FALSE(collected.Built);
+    EXPECT_TRUE(collected.Users.empty());
+}
+
+// Dropped mid-import, as when the read fails or is stopped.
+TEST(UsersCollector, CanBeDroppedWithABlockUnderWay)
+{
+    std::string data;
+    for (int i = 0; i < 2000; ++i)
+        data += "ACTIVE\tu" + std::to_string(i) + "\t1\t5\t\t\tApp\t\t\t\t\t\tD\tL\tT\r\n";
+    const auto log = LogLines::FromText(data, 64);
+    auto lines = log->ReadFrom(0);
+    UsersCollector collector;
+    for (int blocks = 0; blocks < 3; ++blocks)
+        collector.Take(*lines->NextBlock());
+}
+
+} // namespace
