@@ -149,7 +149,8 @@ void FilterPass::ReadOptions()
         ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
     skipping_ = CanSkipLines();
     skip_.Set(skipping_ ? include_.RequiredTexts() : std::vector<std::string>());
-    skipping_ = skipping_ && !skip_.FindsEveryLine();
+    noLineCanPass_ = NoLineCanPass();
+    skipping_ = noLineCanPass_ || (skipping_ && !skip_.FindsEveryLine());
 }
 
 void FilterPass::Pause()

@@ -101,6 +101,7 @@ private:
     // The fast path: lines that cannot pass and change nothing are not
     // looked at. See filter_pass_skip.cpp.
     bool CanSkipLines() const;
+    bool NoLineCanPass() const;
     std::int64_t NextLineWorthALook() const;
     void CatchUpHead(std::int64_t line);
     void LeaveBlock();
@@ -142,6 +143,7 @@ private:
     // The line after the last one prepared in this block.
     std::int64_t nextPrepared_ = 0;
     bool skipping_ = false;
+    bool noLineCanPass_ = false;
     IncludeSkip skip_;
     // Copies of the comment views kept past their block.
     std::string pendingText_;

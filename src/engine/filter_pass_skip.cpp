@@ -1,8 +1,13 @@
 // The pass's fast path. When a line can pass only by holding the include
-// text, and a line that does not pass leaves nothing behind for the lines
-// after it, the pass looks only at the lines that hold the text.
+// text, or no line can pass at all, and a line that does not pass leaves
+// nothing behind for the lines after it, the pass looks only at the lines
+// that hold the text, or at none.
 #include "filter_pass.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "option_boxes.h"
 #include "text.h"
 
 // What a line that does not pass may leave behind, and when it matters: the
@@ -15,6 +20,18 @@ bool FilterPass::CanSkipLines() const
     return !include_.Empty() && !ctx_.BuildUsers && !options_.CommentsChk && !headerRule;
 }
 
+// No box picks any line, and Reverse does not turn that round: as after an
+// import with nothing ticked. Then no line is worth a look but those the pass
+// must handle.
+bool FilterPass::NoLineCanPass() const
+{
+    if (options_.AllChk || options_.RevChk || ctx_.BuildUsers)
+        return false;
+    return std::none_of(
+        std::begin(kOptionBoxes), std::end(kOptionBoxes),
+        [&](const OptionBox &box) { return IsKindBox(box) && options_.*box.Field; });
+}
+
 // The next line to handle in the block: one that may hold a text the include
 // needs (LineMatcher::RequiredTexts),
 // or one that must be handled whatever it holds. Those are the lines at which
@@ -25,7 +42,7 @@ std::int64_t FilterPass::NextLineWorthALook() const
 {
     constexpr std::int64_t kPauseMask = kPauseEvery - 1;
     const std::int64_t mustHandle = std::min(next_ | kPauseMask, block_->EndLine() - 1);
-    return skip_.NextCandidate(*block_, next_, mustHandle);
+    return noLineCanPass_ ? mustHandle : skip_.NextCandidate(*block_, next_, mustHandle);
 }
 
 // Tab-delimited form: the "Command" and "Type" columns as the lines passed

@@ -78,4 +78,40 @@ TEST(FilterPassSkip, GridLinesPassedOverStillLeaveTheirColumns)
     }
 }
 
+// With no box ticked (as after an import) no line can pass, and the pass
+// looks at none but those it must handle; the record still leaves it as the
+// log's last line left it, and Reverse still finds every line.
+TEST(FilterPassSkip, NoBoxTickedLooksAtNoLine)
+{
+    PassSetup setup;
+    setup.Grid = true;
+    for (int i = 0; i < 5000; ++i)
+        setup.Lines.insert(setup.Lines.end(),
+                           {"batch\tbob\tx\t" + std::to_string(i) + "\td\tf\tapp\tselect y",
+                            "note " + std::to_string(i)});
+    setup.Lines.back() = "connect\tzed\tx\t9\td\tf";
+    for (const std::size_t readSize : {std::size_t{100}, BlockReader::kReadSize}) {
+        SCOPED_TRACE(readSize);
+        setup.ReadSize = readSize;
+        setup.Options = Boxes("NoStop");
+        FakeOutput output;
+        int pauses = 0;
+        output.OnPause = [&] {
+            ++pauses;
+            return PassOutput::Pause::Continue;
+        };
+        FakeOptions options;
+        const PassResult result = RunPass(setup, output, options);
+        EXPECT_EQ(result.Found, 0);
+        EXPECT_TRUE(result.Grid.empty());
+        EXPECT_EQ(pauses, 2);
+        // "select y" is the command the last line carries over.
+        EXPECT_EQ(result.Record,
+                  (Row{"connect", "zed", "9", "d", "select y", "app", "", "", "", "f"}));
+
+        setup.Options = Boxes("Rev NoStop");
+        EXPECT_EQ(RunPass(setup).Found, 10000);
+    }
+}
+
 } // namespace
