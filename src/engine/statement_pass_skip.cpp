@@ -18,8 +18,9 @@ bool StatementPass::CanSkipUnits() const
 {
     const bool headerRule =
         !ctx_.GridMode && (filters_.UserFilterInForce || !options_.DateText.empty());
-    // Unicode folding maps some letters beyond ASCII onto ASCII ones, which a
-    // search for the upper-case text alone would miss.
+    // The search also serves expressions and Unicode logs (RequiredTexts), as
+    // in the line pass; statements take it only where it has been tried
+    // against the plain statement rule: a literal text on an ASCII log.
     return !filters_.Include.Empty() && !filters_.Include.IsRegex() &&
            ctx_.Log->Letters() == LetterCase::Ascii && !ctx_.BuildUsers && !options_.CommentsChk &&
            !headerRule;

@@ -1,21 +1,10 @@
 #include "users_collector.h"
 
-#include <algorithm>
-
 #include "filter_options.h"
 #include "letter_case.h"
 #include "log_form.h"
 #include "text.h"
-
-namespace {
-
-bool HasByteBeyondAscii(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-} // namespace
+#include "utf8_check.h"
 
 UsersCollector::UsersCollector() : worker_([this] { Work(); }) {}
 
@@ -136,7 +125,7 @@ void UsersCollector::CollectComment(std::string_view lineText, std::int64_t line
     const LineView view{lineText, {}, line};
     if (!ClassifyLine(FilterOptions{}, false, view, lineText, {}, state_).FeedsUsers)
         return;
-    sawHigh_ = sawHigh_ || HasByteBeyondAscii(lineText);
+    sawHigh_ = sawHigh_ || HasNonAscii(lineText);
     text::UpperCase(lineText, upper_, LetterCase::Ascii);
     tree_.AddLineToUsers(upper_);
 }
