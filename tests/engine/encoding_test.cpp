@@ -1,6 +1,7 @@
 #include "filter_pass.h"
 #include "log_lines.h"
 #include "log_reader.h"
+#include "memory_input.h"
 #include "pass_harness.h"
 #include "reference.h"
 #include "results_file.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -198,25 +198,6 @@ TEST(Encoding, EveryLineReadAgainFromItsPlaceInTheFile)
     }
 }
 
-// An input that hands out at most `size` bytes a read, so that a character
-// is cut wherever a read ends.
-class ShortReads : public ByteInput {
-public:
-    ShortReads(std::string bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
-    std::size_t Read(char *buffer, std::size_t count) override
-    {
-        count = std::min({count, size_, bytes_.size() - at_});
-        std::memcpy(buffer, bytes_.data() + at_, count);
-        at_ += count;
-        return count;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
-
 std::string DecodeAll(ByteInput &input, std::size_t readSize)
 {
     std::string out;
@@ -232,7 +213,7 @@ TEST(Encoding, Utf16DecodingDoesNotDependOnHowItIsRead)
     const std::string expected =
         "a\xF0\x9F\x98\x80" + kReplacement + "\xD0\x96" + kReplacement + "z" + kReplacement;
     for (const std::size_t readSize : {1, 2, 3, 4, 5, 64}) {
-        ShortReads slow(bytes, 1);
+        MemoryInput slow(bytes, 1);
         Utf16Input decoded(slow, bytes.size(), false);
         EXPECT_EQ(DecodeAll(decoded, readSize), expected) << readSize;
         EXPECT_TRUE(decoded.HadLoneSurrogate());
@@ -267,7 +248,7 @@ TEST(Encoding, Utf16DecodingStopsAtEveryUnitBeyondAscii)
                     const std::string expected = reference::Utf16ToUtf8(bytes, bigEndian);
                     for (const std::size_t inputRead : {1, 3, 37, 4096}) {
                         for (const std::size_t readSize : {4, 5, 17, 33, 4096}) {
-                            ShortReads input(bytes, inputRead);
+                            MemoryInput input(bytes, inputRead);
                             Utf16Input decoded(input, bytes.size(), bigEndian);
                             ASSERT_EQ(DecodeAll(decoded, readSize), expected)
                                 << "at " << at << (bigEndian ? " BE" : " LE") << " reads "

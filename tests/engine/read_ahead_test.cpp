@@ -1,37 +1,14 @@
 // Blocks cut on a second thread: the same lines in the same order as a
 // reader on one thread gives, and a failure in its turn.
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "io_error.h"
+#include "memory_input.h"
 #include "read_ahead.h"
 
 namespace {
-
-// Bytes from memory that fail once `failAt` of them have been read.
-class TestInput : public ByteInput {
-public:
-    explicit TestInput(std::string data, std::size_t failAt = std::string::npos)
-        : data_(std::move(data)), failAt_(failAt)
-    {
-    }
-    std::size_t Read(char *buffer, std::size_t count) override
-    {
-        if (at_ >= failAt_)
-            throw IoError("Input/output error");
-        count = std::min({count, data_.size() - at_, failAt_ - at_});
-        std::memcpy(buffer, data_.data() + at_, count);
-        at_ += count;
-        return count;
-    }
-
-private:
-    std::string data_;
-    std::size_t failAt_;
-    std::size_t at_ = 0;
-};
 
 // Every line the source hands out. With a second thread, the next block is
 // being cut while the lines of this one are read.
@@ -56,12 +33,12 @@ TEST(ReadAheadLines, GivesTheLinesOfOneThreadInOrder)
 {
     const std::string data = Log(5000);
     for (const std::size_t readSize : {std::size_t{7}, std::size_t{4096}, BlockReader::kReadSize}) {
-        TestInput plainInput(data);
+        MemoryInput plainInput(data);
         BlockReader plain(plainInput, data.size(), 0, readSize);
         const std::vector<std::string> want = LinesOf(plain);
         ASSERT_EQ(want.size(), 5000u);
 
-        TestInput input(data);
+        MemoryInput input(data);
         BlockReader blocks(input, data.size(), 0, readSize);
         ReadAheadLines ahead(blocks);
         EXPECT_EQ(LinesOf(ahead), want) << readSize;
@@ -72,7 +49,7 @@ TEST(ReadAheadLines, GivesTheLinesOfOneThreadInOrder)
 TEST(ReadAheadLines, AFailureComesAfterTheLinesBeforeIt)
 {
     const std::string data = Log(5000);
-    TestInput input(data, data.size() / 2);
+    MemoryInput input(data, std::string::npos, data.size() / 2);
     BlockReader blocks(input, data.size(), 0, 4096);
     ReadAheadLines ahead(blocks);
     std::int64_t lines = 0;
@@ -91,7 +68,7 @@ TEST(ReadAheadLines, AFailureComesAfterTheLinesBeforeIt)
 TEST(ReadAheadLines, DroppedPartWayThrough)
 {
     const std::string data = Log(5000);
-    TestInput input(data);
+    MemoryInput input(data);
     BlockReader blocks(input, data.size(), 0, 64);
     ReadAheadLines ahead(blocks);
     ASSERT_NE(ahead.NextBlock(), nullptr);
