@@ -187,6 +187,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     TakeImportedLog(std::move(lines));
     if (UsersTree read; users && users->Finish(LogLines->Letters(), read))
         ImportedUsers = std::move(read);
+    if (users)
+        ImportedRecordEnd = users->TakeRecordAtEnd();
     ShowEncoding(encoding.has_value());
     RememberLog(name);
     ApplyFilter(true);
@@ -199,6 +201,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     // Nothing of the old log's records may outlive it: one huge field would
     // otherwise hold its memory until the next tab-delimited line replaced it.
     Record.Release();
+    ImportedRecordEnd.reset();
     Grid->Cells().Clear(LogLines);
     Results->Clear();
     // The lines around a result go with the results; the text of the old

@@ -231,6 +231,8 @@ private:
     UsersTree UsersNodes;
     // The tree the import read with the log, for the pass that follows it.
     std::optional<UsersTree> ImportedUsers;
+    // The record as the log's last line leaves it, which the import read too.
+    std::optional<RecordAtEnd> ImportedRecordEnd;
     int Passes = 0;
     ui::OperationQueue Operations;
     QShortcut *StopKey = nullptr; // Esc, while an operation runs

@@ -182,9 +182,11 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
     const std::int32_t startLine = StartLine;
     PassWindow window(*this);
-    FilterPass pass(
-        {LogLines, GridMode, buildUsers, Record, UsersNodes, selection.get(), FilteredLines}, *this,
-        window);
+    PassContext context{LogLines,   GridMode,        buildUsers,   Record,
+                        UsersNodes, selection.get(), FilteredLines};
+    if (ImportedRecordEnd)
+        context.LogEnd = &*ImportedRecordEnd;
+    FilterPass pass(std::move(context), *this, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
         ShowFoundCount(pass.FoundCount());

@@ -34,6 +34,11 @@ void FilterPass::Run()
         RunStatements();
         return;
     }
+    if (NeedsNoLine()) {
+        if (ctx_.GridMode)
+            ctx_.LogEnd->ApplyTo(ctx_.Record, Letters());
+        return;
+    }
 
     line_.Line = -1;
     ResetRecordState();

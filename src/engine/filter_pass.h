@@ -63,6 +63,9 @@ struct PassContext {
     LineSource *Stream = nullptr;
     // The letter case of a stream's lines (a log's own is its store's).
     LetterCase StreamLetters = LetterCase::Ascii;
+    // The record as the log's last line leaves it, when the import worked it
+    // out: a pass in which no line can pass then reads nothing.
+    const RecordAtEnd *LogEnd = nullptr;
 };
 
 // Whether a comment line passes the user filter (`selection`, null when it is
@@ -102,6 +105,7 @@ private:
     // looked at. See filter_pass_skip.cpp.
     bool CanSkipLines() const;
     bool NoLineCanPass() const;
+    bool NeedsNoLine() const;
     std::int64_t NextLineWorthALook() const;
     void CatchUpHead(std::int64_t line);
     void LeaveBlock();

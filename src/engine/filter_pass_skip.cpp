@@ -32,6 +32,14 @@ bool FilterPass::NoLineCanPass() const
         [&](const OptionBox &box) { return IsKindBox(box) && options_.*box.Field; });
 }
 
+// Nothing to find, and nothing that the lines leave behind is unknown: a
+// comment line can be shown at the end only with "Comments" ticked, and the
+// record's end the import worked out.
+bool FilterPass::NeedsNoLine() const
+{
+    return noLineCanPass_ && !ctx_.Stream && (!ctx_.GridMode || ctx_.LogEnd);
+}
+
 // The next line to handle in the block: one that may hold a text the include
 // needs (LineMatcher::RequiredTexts),
 // or one that must be handled whatever it holds. Those are the lines at which

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "letter_case.h"
 #include "text.h"
 
 const std::array<std::string_view, kGridColumns> kGridHeaders = {
@@ -56,6 +57,15 @@ void TraceRecord::Release()
     for (auto *columns : {&RecordCols, &RecordColsUpper})
         for (std::string &column : *columns)
             std::string().swap(column);
+}
+
+void RecordAtEnd::ApplyTo(TraceRecord &record, LetterCase letters) const
+{
+    for (unsigned mask = Set; mask != 0; mask &= mask - 1) {
+        const int column = std::countr_zero(mask);
+        record.RecordCols[column] = Cols[column];
+        text::UpperCase(Cols[column], record.RecordColsUpper[column], letters);
+    }
 }
 
 // The split walks the fields from tab to tab: field 0 runs to the first tab,

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_encoding.h"
+
 // The ten display columns of a tab-delimited line, in the grid's order.
 enum GridColumn : int {
     kTypeCol = 0,
@@ -31,6 +33,18 @@ struct TraceRecord {
     // Empties every column and gives its memory back, which assigning empty
     // strings would not.
     void Release();
+};
+
+// The columns as a log's last line leaves them, for those that some line of
+// the log sets (bit c of Set): what a pass through the whole log leaves in
+// any record. An import works them out, so that a pass which can find nothing
+// need not read the log for them.
+struct RecordAtEnd {
+    std::array<std::string, kGridColumns> Cols;
+    unsigned Set = 0;
+
+    // Upper-cased by the log's letter case, as a pass stores them.
+    void ApplyTo(TraceRecord &record, LetterCase letters) const;
 };
 
 // Where the displayed fields of one trimmed tab-delimited line lie, found in

@@ -1,12 +1,23 @@
 #include "users_collector.h"
 
+#include <bit>
+
 #include "filter_options.h"
 #include "letter_case.h"
 #include "log_form.h"
 #include "text.h"
 #include "utf8_check.h"
 
-UsersCollector::UsersCollector() : worker_([this] { Work(); }) {}
+namespace {
+
+constexpr unsigned kKeyColumns =
+    1u << kDbUserCol | 1u << kIdCol | 1u << kLoginIdCol | 1u << kTerminalIdCol | 1u << kDomainCol;
+// A power of two, well above the connections open at one time.
+constexpr std::size_t kLastKeys = 1024;
+
+} // namespace
+
+UsersCollector::UsersCollector() : lastKeys_(kLastKeys), worker_([this] { Work(); }) {}
 
 UsersCollector::~UsersCollector()
 {
@@ -52,11 +63,18 @@ bool UsersCollector::Finish(LetterCase letters, UsersTree &users)
         return true;
     }
     users.Clear();
-    for (const std::string *key : keys_) {
-        text::UpperCase(*key, upper_, letters);
+    keys_.ForEach([&](std::string_view key) {
+        text::UpperCase(key, upper_, letters);
         users.AddLineToUsers(upper_);
-    }
+    });
     return true;
+}
+
+RecordAtEnd UsersCollector::TakeRecordAtEnd()
+{
+    std::unique_lock lock(mutex_);
+    WaitUntilIdle(lock);
+    return {std::move(kept_), set_};
 }
 
 void UsersCollector::Work()
@@ -106,15 +124,29 @@ void UsersCollector::Collect(const LineBlock &block)
 void UsersCollector::CollectRecord(std::string_view lineText)
 {
     layout_.Scan(lineText);
-    for (const int column : {kDbUserCol, kIdCol, kLoginIdCol, kTerminalIdCol, kDomainCol})
-        if (layout_.Present() >> column & 1u)
-            columns_[column] = layout_.Column(column);
-    if (columns_[kDbUserCol].empty())
+    const unsigned present = layout_.Present();
+    for (unsigned mask = present; mask != 0; mask &= mask - 1) {
+        const int column = std::countr_zero(mask);
+        columns_[column] = layout_.Column(column);
+    }
+    set_ |= present;
+    // A line that sets none of the key's columns repeats the key before it.
+    if ((present & kKeyColumns) == 0 || columns_[kDbUserCol].empty())
         return;
     BuildRawRecordUserKey(columns_, key_);
-    const auto [at, added] = seen_.insert(key_);
-    if (added)
-        keys_.push_back(&*at);
+    std::string &last = LastKeyOf(columns_[kIdCol]);
+    if (last == key_)
+        return;
+    last = key_;
+    keys_.Add(key_);
+}
+
+std::string &UsersCollector::LastKeyOf(std::string_view id)
+{
+    std::size_t hash = 0;
+    for (const char c : id)
+        hash = hash * 31 + static_cast<unsigned char>(c);
+    return lastKeys_[hash & (kLastKeys - 1)];
 }
 
 // Text form: a comment line that names a connection feeds the tree.

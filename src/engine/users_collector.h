@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
+#include "distinct_texts.h"
 #include "line_block.h"
 #include "line_classifier.h"
 #include "text_encoding.h"
@@ -38,6 +38,9 @@ public:
     // whose upper case that letter case would change: its tree has then to
     // be built by a pass. A failure of the thread is thrown here.
     bool Finish(LetterCase letters, UsersTree &users);
+    // Waits for the last block and gives the record's columns as the log's
+    // last line leaves them (tab-delimited form; nothing is set otherwise).
+    RecordAtEnd TakeRecordAtEnd();
 
 private:
     void Work();
@@ -47,6 +50,7 @@ private:
     void CollectRecord(std::string_view lineText);
     void CollectComment(std::string_view lineText, std::int64_t line);
     void KeepColumns();
+    std::string &LastKeyOf(std::string_view id);
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -58,15 +62,18 @@ private:
     bool formKnown_ = false;
     bool gridMode_ = false;
     // Tab-delimited form: the record's columns as the lines so far left
-    // them, and the distinct keys they gave, in the order first met. A key
-    // met again adds nothing to the tree, so each is looked up once and
-    // upper-cased only at the end.
+    // them (bit c of set_ once one did), and the distinct keys they gave, in
+    // the order first met. A key met again adds nothing to the tree, so each
+    // is looked up once and upper-cased only at the end. A connection's
+    // events mostly repeat its key: the last key of each "ID" (by a hash of
+    // it) spares most lookups in the set, whose nodes are far apart.
     RecordLayout layout_;
     std::array<std::string_view, kGridColumns> columns_{};
     std::array<std::string, kGridColumns> kept_;
+    unsigned set_ = 0;
     std::string key_;
-    std::unordered_set<std::string> seen_;
-    std::vector<const std::string *> keys_;
+    std::vector<std::string> lastKeys_;
+    DistinctTexts keys_;
     // Text form: the tree as ASCII upper case makes it, and whether a line
     // fed to it holds a byte beyond ASCII.
     UsersTree tree_;

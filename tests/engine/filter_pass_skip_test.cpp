@@ -114,4 +114,27 @@ TEST(FilterPassSkip, NoBoxTickedLooksAtNoLine)
     }
 }
 
+// The text form keeps no record: with no box ticked the pass reads nothing.
+TEST(FilterPassSkip, NoBoxTickedReadsNoTextLine)
+{
+    PassSetup setup;
+    for (int i = 0; i < 5000; ++i)
+        setup.Lines.insert(setup.Lines.end(), {"-- 03/15/99 new connection USER=eve(CORP) SPID=5,",
+                                               "select " + std::to_string(i)});
+    setup.Options = Boxes("NoStop");
+    FakeOutput output;
+    int pauses = 0;
+    output.OnPause = [&] {
+        ++pauses;
+        return PassOutput::Pause::Continue;
+    };
+    FakeOptions options;
+    const PassResult result = RunPass(setup, output, options);
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(result.Found, 0);
+    EXPECT_TRUE(result.Text.empty());
+    setup.Options = Boxes("Rev NoStop");
+    EXPECT_EQ(RunPass(setup).Found, 10000);
+}
+
 } // namespace

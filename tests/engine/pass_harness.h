@@ -66,6 +66,8 @@ struct PassSetup {
     Row Record{}; // the record before the pass
     // The store's reads: small ones cut the log into many blocks.
     std::size_t ReadSize = BlockReader::kReadSize;
+    // The record's end, as an import worked it out.
+    std::optional<RecordAtEnd> LogEnd;
 };
 
 struct PassResult {
@@ -128,6 +130,8 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOption
                         users,
                         setup.Selection ? &*setup.Selection : nullptr,
                         filtered};
+    if (setup.LogEnd)
+        context.LogEnd = &*setup.LogEnd;
     FilterPass pass(context, options, output);
     pass.Run();
     return {output.Text,       output.Grid,    EntriesOf(filtered), pass.FoundCount(),

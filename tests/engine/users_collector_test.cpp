@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "letter_case.h"
 #include "log_form.h"
+#include "options_helpers.h"
 #include "pass_harness.h"
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 struct Collected {
     bool Built = false;
     Tree Users;
+    RecordAtEnd End;
+    LetterCase Letters = LetterCase::Ascii;
 };
 
 Collected Collect(const std::vector<std::string> &lines, std::size_t readSize)
@@ -26,6 +30,8 @@ Collected Collect(const std::vector<std::string> &lines, std::size_t readSize)
     Collected out;
     out.Built = collector.Finish(log->Letters(), users);
     out.Users = NodesOf(users);
+    out.End = collector.TakeRecordAtEnd();
+    out.Letters = log->Letters();
     return out;
 }
 
@@ -62,6 +68,18 @@ const Case kCases[] = {
       "ACTIVE\tdbo\t5\t7\t03/15/99\t\tConsole\t\t\t\t\t\tSALES\tmax\t", "SQL\tdbo\t6\t8",
       "ACTIVE\tguest\t7\t61\t03/15/99\t\tOrder Entry\t\t\t\t\t\tpresales\tKIOSK\tws1", "",
       "DISCONNECT\tlee\t8\t9"}},
+    // A connection's user changes and changes back; IDs 5 and 9075 share
+    // a slot of the last keys; lines without the key's columns between.
+    {"GridFormConnectionsChangeUser",
+     {"SQL\teve\t1\t5\t03/15/99\t\tApp\tselect 1\t\t\t\t\tCORP\teve\tWS1", "  from t",
+      "SQL\tbob\t2\t9075\t03/15/99\t\tApp\tselect 2\t\t\t\t\tCORP\tbob\tWS2",
+      "SQL\tbob\t3\t5\t03/15/99\t\tApp\tselect 3\t\t\t\t\tCORP\tbob\tWS2", "where x = 1",
+      "SQL\teve\t4\t5\t03/15/99\t\tApp\tselect 4\t\t\t\t\tCORP\teve\tWS1", "SQL\teve\t5\t9075",
+      "SQL\tbob\t6\t9075\t03/15/99\t\tApp\tselect 6\t\t\t\t\tCORP\tbob\tWS2",
+      "SQL\teve\t7\t5\t03/15/99\t\tApp\tselect 4\t\t\t\t\tCORP\tEVE\tWS1"}},
+    // Lines that stop at "Command": the columns after it are never set.
+    {"GridFormShortLines",
+     {"SQL\teve\t1\t5\t03/15/99\t\tApp\tselect 1", "  from t", "RPC\tbob\t2\t6"}},
     // UTF-8, known only at the end: the keys are upper-cased by it.
     {"GridFormUtf8",
      {"ACTIVE\tиванов\t1\t5\t03/15/99\t\tApp\t\t\t\t\t\tОТДЕЛ\tivanov\tWS1",
@@ -86,6 +104,46 @@ TEST_P(UsersCollectorCases, BuildsTheTreeAPassBuilds)
         const Collected collected = Collect(GetParam().Lines, readSize);
         EXPECT_TRUE(collected.Built) << readSize;
         EXPECT_EQ(collected.Users, expected) << readSize;
+    }
+}
+
+// The record's end, as the import works it out, is the one a pass through
+// the whole log leaves, whatever the record held before; a pass that can find
+// nothing takes it and reads no line.
+TEST_P(UsersCollectorCases, LeavesTheRecordAPassLeaves)
+{
+    PassSetup setup;
+    setup.Lines = GetParam().Lines;
+    setup.Grid = !setup.Lines.empty() && IsTabDelimited(setup.Lines.front());
+    setup.Options = Boxes("NoStop");
+    setup.Record.fill("before");
+    const PassResult byPass = RunPass(setup);
+    for (const std::size_t readSize : {std::size_t{16}, BlockReader::kReadSize}) {
+        SCOPED_TRACE(readSize);
+        Collected collected = Collect(setup.Lines, readSize);
+        if (!setup.Grid) {
+            EXPECT_EQ(collected.End.Set, 0u);
+        }
+        TraceRecord record = RecordOf(setup.Record);
+        collected.End.ApplyTo(record, collected.Letters);
+        EXPECT_EQ(record.RecordCols, byPass.Record);
+        for (int c = 0; c < kGridColumns; ++c)
+            EXPECT_EQ(record.RecordColsUpper[c],
+                      text::UpperCase(record.RecordCols[c], collected.Letters));
+
+        setup.LogEnd = std::move(collected.End);
+        FakeOutput output;
+        int pauses = 0;
+        output.OnPause = [&] {
+            ++pauses;
+            return PassOutput::Pause::Continue;
+        };
+        FakeOptions options;
+        const PassResult taken = RunPass(setup, output, options);
+        EXPECT_EQ(pauses, 0);
+        EXPECT_EQ(taken.Record, byPass.Record);
+        EXPECT_EQ(taken.Found, 0);
+        setup.LogEnd.reset();
     }
 }
 

@@ -1,0 +1,50 @@
+#include "distinct_texts.h"
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+bool DistinctTexts::Add(std::string_view text)
+{
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("DistinctTexts: text too long");
+    if (2 * (count_ + 1) > slots_.size())
+        Grow();
+    const std::uint64_t hash = std::hash<std::string_view>()(text);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot &slot = slots_[i];
+        if (slot.PlacePlusOne == 0) {
+            slot = {hash, texts_.size() + 1};
+            const auto length = static_cast<std::uint32_t>(text.size());
+            texts_.append(reinterpret_cast<const char *>(&length), kLengthBytes);
+            texts_.append(text);
+            ++count_;
+            return true;
+        }
+        if (slot.Hash == hash && TextAt(slot.PlacePlusOne - 1) == text)
+            return false;
+    }
+}
+
+std::string_view DistinctTexts::TextAt(std::size_t at) const
+{
+    std::uint32_t length = 0;
+    std::memcpy(&length, texts_.data() + at, kLengthBytes);
+    return {texts_.data() + at + kLengthBytes, length};
+}
+
+void DistinctTexts::Grow()
+{
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot &slot : old) {
+        if (slot.PlacePlusOne == 0)
+            continue;
+        std::size_t i = slot.Hash & mask;
+        while (slots_[i].PlacePlusOne != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}

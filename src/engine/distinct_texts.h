@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The distinct texts added, in the order first met. Tells a text met again at
+// the cost of a probe of a flat table and one look at where the text is kept:
+// with many texts, a node-based set spends most of its time in cache misses.
+class DistinctTexts {
+public:
+    // True when `text` was not there yet.
+    bool Add(std::string_view text);
+
+    // Calls `f` with each text, in the order first met.
+    template <class F> void ForEach(F f) const
+    {
+        for (std::size_t at = 0; at < texts_.size();) {
+            const std::string_view text = TextAt(at);
+            f(text);
+            at += kLengthBytes + text.size();
+        }
+    }
+
+private:
+    // A stored text: its place in texts_ (plus one, so that 0 is no text)
+    // and its hash.
+    struct Slot {
+        std::uint64_t Hash = 0;
+        std::uint64_t PlacePlusOne = 0;
+    };
+    static constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
+
+    std::string_view TextAt(std::size_t at) const;
+    void Grow();
+
+    // Each text after its length.
+    std::string texts_;
+    std::size_t count_ = 0;
+    // Open addressing, linear probing, at most half full; a power of two.
+    std::vector<Slot> slots_;
+};
