@@ -94,14 +94,8 @@ TEST(FilterPassSkip, NoBoxTickedLooksAtNoLine)
         SCOPED_TRACE(readSize);
         setup.ReadSize = readSize;
         setup.Options = Boxes("NoStop");
-        FakeOutput output;
         int pauses = 0;
-        output.OnPause = [&] {
-            ++pauses;
-            return PassOutput::Pause::Continue;
-        };
-        FakeOptions options;
-        const PassResult result = RunPass(setup, output, options);
+        const PassResult result = RunCountingPauses(setup, pauses);
         EXPECT_EQ(result.Found, 0);
         EXPECT_TRUE(result.Grid.empty());
         EXPECT_EQ(pauses, 2);
@@ -122,14 +116,8 @@ TEST(FilterPassSkip, NoBoxTickedReadsNoTextLine)
         setup.Lines.insert(setup.Lines.end(), {"-- 03/15/99 new connection USER=eve(CORP) SPID=5,",
                                                "select " + std::to_string(i)});
     setup.Options = Boxes("NoStop");
-    FakeOutput output;
     int pauses = 0;
-    output.OnPause = [&] {
-        ++pauses;
-        return PassOutput::Pause::Continue;
-    };
-    FakeOptions options;
-    const PassResult result = RunPass(setup, output, options);
+    const PassResult result = RunCountingPauses(setup, pauses);
     EXPECT_EQ(pauses, 0);
     EXPECT_EQ(result.Found, 0);
     EXPECT_TRUE(result.Text.empty());

@@ -144,3 +144,15 @@ inline PassResult RunPass(const PassSetup &setup)
     FakeOptions options;
     return RunPass(setup, output, options);
 }
+
+// The same, counting the pauses the pass offers into `pauses`.
+inline PassResult RunCountingPauses(const PassSetup &setup, int &pauses)
+{
+    FakeOutput output;
+    output.OnPause = [&] {
+        ++pauses;
+        return PassOutput::Pause::Continue;
+    };
+    FakeOptions options;
+    return RunPass(setup, output, options);
+}

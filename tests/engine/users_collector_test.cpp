@@ -132,14 +132,8 @@ TEST_P(UsersCollectorCases, LeavesTheRecordAPassLeaves)
                       text::UpperCase(record.RecordCols[c], collected.Letters));
 
         setup.LogEnd = std::move(collected.End);
-        FakeOutput output;
         int pauses = 0;
-        output.OnPause = [&] {
-            ++pauses;
-            return PassOutput::Pause::Continue;
-        };
-        FakeOptions options;
-        const PassResult taken = RunPass(setup, output, options);
+        const PassResult taken = RunCountingPauses(setup, pauses);
         EXPECT_EQ(pauses, 0);
         EXPECT_EQ(taken.Record, byPass.Record);
         EXPECT_EQ(taken.Found, 0);
