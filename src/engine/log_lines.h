@@ -60,6 +60,8 @@ public:
         return ReadFrom(line, readSize_);
     }
     std::unique_ptr<LineSource> ReadFrom(std::int64_t line, std::size_t readSize) const;
+    // The size of the reads of ReadFrom(line).
+    std::size_t ReadSize() const { return readSize_; }
     // Line `index` (0-based) without its line end, read from the file.
     std::string operator[](std::int64_t index) const;
 

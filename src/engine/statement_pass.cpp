@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::int64_t kFoundStep = 100;
+// A unit begun in an earlier block is read again from its start: most are a
+// few lines, so the reads are short.
+constexpr std::size_t kRereadSize = std::size_t{64} << 10;
 // Enough of a statement's first line for the longest keyword and its blank.
 constexpr std::size_t kHeadBytes = 8;
 
@@ -91,9 +94,15 @@ bool StatementPass::NextLine()
     return true;
 }
 
-// Nothing may point into a block once the next one is read.
+// Nothing may point into a block once the next one is read: the record
+// takes the events due, and an event still open is split.
 void StatementPass::LeaveBlock()
 {
+    if (ctx_.GridMode) {
+        UpdateRecord();
+        if (unit_.Open && !unitSplit_)
+            SplitOpenUnit();
+    }
     CommentRef &pending = state_.PendingComment;
     if (pending.Text.data() != pendingText_.data())
         pendingText_.assign(pending.Text);
@@ -105,7 +114,7 @@ void StatementPass::Pause()
 {
     if (line_.Line % kPauseEvery != kPauseEvery - 1)
         return;
-    if (output_.OfferPause() == PassOutput::Pause::Cancel) {
+    if (Out().OfferPause() == PassOutput::Pause::Cancel) {
         linesRead_ = line_.Line + 1;
         throw OperationCancelled();
     }
@@ -157,13 +166,15 @@ void StatementPass::OpenUnit()
     unit_.First = unit_.TextEnd = line_.Line;
     unit_.Head.assign(line_.LineText.substr(0, kHeadBytes));
     unit_.IncludeHit = unit_.ExcludeHit = false;
-    record_.Start();
+    unitSplit_ = false;
 }
 
 void StatementPass::AddToUnit()
 {
     const std::string_view text = line_.LineText;
-    if (ctx_.GridMode)
+    if (ctx_.GridMode && line_.Line == unit_.First)
+        ReadUnitHead();
+    else if (unitSplit_)
         record_.AddLine(text);
     if (line_.Line == unit_.First) {
         // The texts are looked for only in a statement its kind may select,
@@ -192,10 +203,11 @@ bool StatementPass::MayBeSelected() const
     std::string_view head = unit_.Head;
     std::string_view type;
     if (ctx_.GridMode) {
-        const bool command = record_.Present() >> kCommandCol & 1u;
-        head = command ? record_.CommandHead() : ctx_.Record.RecordCols[kCommandCol];
-        type = record_.Present() >> kTypeCol & 1u ? std::string_view(record_.Column(kTypeCol))
-                                                  : ctx_.Record.RecordCols[kTypeCol];
+        // Its "Command", and so its kind, may come on a later line.
+        if (unitSplit_)
+            return true;
+        head = commandHead_;
+        type = unitType_;
     }
     LineView view = line_;
     view.LineText = unit_.Head;
@@ -234,6 +246,7 @@ StatementPass::Step StatementPass::ProcessLine(Shape kind)
     unit_.Head.assign(line_.LineText.substr(0, kHeadBytes));
     unit_.IncludeHit = unit_.ExcludeHit = false;
     if (ctx_.GridMode) {
+        unitSplit_ = true;
         record_.Start();
         record_.AddLine(line_.LineText);
     }
@@ -251,12 +264,8 @@ StatementPass::Step StatementPass::ProcessLine(Shape kind)
 
 StatementPass::Step StatementPass::Process()
 {
-    if (ctx_.GridMode) {
-        commandFromUnit_ = record_.Present() >> kCommandCol & 1u;
-        commandHead_.assign(record_.CommandHead());
-        commandContinues_ = record_.CommandContinues();
-        record_.MoveInto(ctx_.Record);
-    }
+    if (ctx_.GridMode)
+        TakeUnitHead();
     const LineClass c = Classify();
     if (ctx_.BuildUsers)
         AddUsersOf(c);
@@ -291,7 +300,9 @@ LineClass StatementPass::Classify()
     const std::string subject = commandFromUnit_
                                     ? KindSubject(commandHead_, commandContinues_)
                                     : KindSubject(ctx_.Record.RecordCols[kCommandCol], false);
-    return ClassifyLine(options_, true, view, subject, ctx_.Record.RecordCols[kTypeCol], state_);
+    const std::string_view type =
+        unitSplit_ ? std::string_view(ctx_.Record.RecordCols[kTypeCol]) : unitType_;
+    return ClassifyLine(options_, true, view, subject, type, state_);
 }
 
 bool StatementPass::Filter(const LineClass &c)
@@ -332,10 +343,15 @@ bool StatementPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
 {
     const std::string &date = options_.DateText;
     if (ctx_.GridMode) {
+        const bool byUser =
+            filters_.UserFilterInForce && !filters_.Selection.SelectedUser().empty();
+        if (!byUser && date.empty())
+            return selected;
+        UpdateRecord();
         std::array<std::string_view, kGridColumns> columns;
         for (int column = 0; column < kGridColumns; ++column)
             columns[column] = ctx_.Record.RecordCols[column];
-        if (filters_.UserFilterInForce && !filters_.Selection.SelectedUser().empty())
+        if (byUser)
             selected = selected && filters_.Selection.MatchesFields(columns, scratch_);
         if (!date.empty())
             selected = selected && text::ContainsInUpper(columns[kDateTimeCol], date);
@@ -351,6 +367,7 @@ bool StatementPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
 void StatementPass::AddUsersOf(const LineClass &c)
 {
     if (ctx_.GridMode) {
+        UpdateRecord();
         const TraceRecord &record = ctx_.Record;
         if (record.RecordCols[kDbUserCol].empty())
             return;
@@ -367,7 +384,7 @@ void StatementPass::AddUsersOf(const LineClass &c)
 
 StatementPass::Step StatementPass::WriteBoxLine(std::string_view text, bool &refused)
 {
-    const std::int64_t count = output_.AddTextLine(text);
+    const std::int64_t count = Out().AddTextLine(text);
     if (count > boxLines_) {
         boxLines_ = count;
         return Step::Next;
@@ -382,7 +399,7 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
         ctx_.Filtered.Add(header.Line);
-        output_.EnterLine(header.Line, header.Text);
+        Out().EnterLine(header.Line, header.Text);
         bool refused = false;
         if (WriteBoxLine(header.Text, refused) == Step::Stop)
             return Step::Stop;
@@ -410,12 +427,12 @@ StatementPass::Step StatementPass::WriteLines()
     if (ctx_.GridMode) {
         ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
             ctx_.Filtered.Add(line);
-            output_.EnterLine(line, text);
+            Out().EnterLine(line, text);
             return true;
         });
         // The row goes with the unit's first line, whose number its header shows.
         ForEachLine(unit_.First, unit_.First + 1, [&](std::int64_t line, std::string_view text) {
-            output_.SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, {}, line});
+            Out().SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, {}, line});
             return true;
         });
         // The grid is full once it holds 500 data rows besides its header.
@@ -428,7 +445,7 @@ StatementPass::Step StatementPass::WriteLines()
     Step step = Step::Next;
     ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
         ctx_.Filtered.Add(line);
-        output_.EnterLine(line, text);
+        Out().EnterLine(line, text);
         step = WriteBoxLine(text, refused);
         return step == Step::Next;
     });
@@ -453,7 +470,8 @@ void StatementPass::ForEachLine(std::int64_t first, std::int64_t end, Take take)
                 return;
         return;
     }
-    const std::unique_ptr<LineSource> again = ctx_.Log->ReadFrom(first);
+    const std::unique_ptr<LineSource> again =
+        ctx_.Log->ReadFrom(first, std::min(ctx_.Log->ReadSize(), kRereadSize));
     std::int64_t line = first;
     while (line < end) {
         const LineBlock *block = again->NextBlock();
@@ -471,7 +489,7 @@ void StatementPass::EndStep()
 {
     if (!options_.CommentsChk || state_.PendingComment.Empty())
         return;
-    if (output_.AddTextLine(state_.PendingComment.Text) > boxLines_) {
+    if (Out().AddTextLine(state_.PendingComment.Text) > boxLines_) {
         ++shownCount_;
         ++foundCount_;
     }
@@ -481,7 +499,12 @@ void StatementPass::CollectRemainingUsers()
 {
     // The record is the window's and carries into the next pass: keep it as
     // the stop left it.
+    UpdateRecord();
     const std::array<std::string, kGridColumns> kept = ctx_.Record.RecordCols;
+    const auto restore = [&] {
+        ctx_.Record.RecordCols = kept;
+        recordLine_ = recordDue_;
+    };
     collecting_ = true;
     try {
         if (!lineHandled_ && !atEnd_)
@@ -492,16 +515,24 @@ void StatementPass::CollectRemainingUsers()
         }
         Flush();
     } catch (...) {
-        ctx_.Record.RecordCols = kept;
+        restore();
         throw;
     }
-    ctx_.Record.RecordCols = kept;
+    restore();
+}
+
+// The window's record is up to date whenever anything outside the pass can
+// read it: the output is reached only through here.
+PassOutput &StatementPass::Out()
+{
+    UpdateRecord();
+    return output_;
 }
 
 void StatementPass::ShowFound()
 {
     if (foundCount_ > 0 && foundCount_ % kFoundStep == 0 && foundCount_ != lastFoundShown_) {
-        output_.ShowFoundCount(foundCount_);
+        Out().ShowFoundCount(foundCount_);
         lastFoundShown_ = foundCount_;
     }
 }
@@ -511,6 +542,7 @@ void StatementPass::FinishRecord()
 {
     if (!ctx_.GridMode)
         return;
+    UpdateRecord();
     for (int column = 0; column < kGridColumns; ++column)
         text::UpperCase(ctx_.Record.RecordCols[column], ctx_.Record.RecordColsUpper[column],
                         ctx_.Log->Letters());

@@ -73,6 +73,9 @@ private:
     Step SkipUnitsWithoutTheText();
     std::int64_t LastUnitStart(std::int64_t from, std::int64_t to) const;
     void CatchUpRecord(std::int64_t first, std::int64_t end);
+    unsigned TakeEventRecord(std::int64_t first, std::int64_t end, unsigned found);
+    void UpdateRecord();
+    PassOutput &Out();
     void LeaveBlock();
     void Pause();
     Step HandleLine();
@@ -80,6 +83,9 @@ private:
     Step HandleTabLine();
     void OpenUnit();
     void AddToUnit();
+    void ReadUnitHead();
+    void SplitOpenUnit();
+    void TakeUnitHead();
     void MatchLine(std::string_view text);
     bool MayBeSelected() const;
     Step Flush();
@@ -102,7 +108,7 @@ private:
     PassContext &ctx_;
     Filters filters_;
     const FilterOptions &options_;
-    PassOutput &output_;
+    PassOutput &output_; // reached through Out()
 
     std::unique_ptr<LineSource> ownLines_;
     std::unique_ptr<LineSource> readAhead_;
@@ -118,9 +124,20 @@ private:
     IncludeSkip skip_;
 
     Unit unit_;
+    // Tab form. An event is split into its record (record_) only when it
+    // runs on into the next block or its first line lacks the "Command";
+    // else its kind is read from its first line, and its record is taken,
+    // with those of the events passed over, when something reads the
+    // window's record: the events of lines [recordLine_, recordDue_) are
+    // yet to be taken (see UpdateRecord).
+    bool unitSplit_ = false;
     StatementRecord record_;
-    StatementRecord skipped_; // an event passed over, for the record
-    // The unit's "Command" as its kind is read from it.
+    StatementRecord skipped_; // an event taken late, for the record
+    std::int64_t recordLine_ = 0;
+    std::int64_t recordDue_ = 0;
+    // The unit's type and "Command" as its kind is read from them.
+    std::string unitType_;
+    bool endsInCommand_ = false;
     bool commandFromUnit_ = false;
     std::string commandHead_;
     bool commandContinues_ = false;

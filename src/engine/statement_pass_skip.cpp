@@ -13,7 +13,8 @@
 // the pending comment (headers, the end step), the header verdict (the text
 // form's user and date filters), the Users tree. A comment line that heads a
 // statement is a line of the search like any other. The record's columns are
-// caught up from the events passed over (CatchUpRecord).
+// taken from the events passed over when
+// something reads them (see statement_pass_record.cpp).
 bool StatementPass::CanSkipUnits() const
 {
     const bool headerRule =
@@ -53,7 +54,7 @@ StatementPass::Step StatementPass::SkipUnitsWithoutTheText()
     if (resume == from)
         return Step::Next;
     if (ctx_.GridMode)
-        CatchUpRecord(from, resume);
+        recordDue_ = resume;
     next_ = resume;
     NextLine();
     return Step::Next;
@@ -66,23 +67,4 @@ std::int64_t StatementPass::LastUnitStart(std::int64_t from, std::int64_t to) co
         if (StartsUnit(text::Trim(block_->Line(line))))
             return line;
     return from;
-}
-
-// The record as the events in [first, end) of the block would have left it:
-// each column from the latest of them that has it. They are read from the
-// last one back until every column is found, most often in the last alone.
-void StatementPass::CatchUpRecord(std::int64_t first, std::int64_t end)
-{
-    constexpr unsigned kAll = (1u << kGridColumns) - 1;
-    unsigned found = 0;
-    for (std::int64_t start = end - 1; start >= first && found != kAll; --start) {
-        if (!statement_lines::StartsEvent(text::Trim(block_->Line(start))))
-            continue;
-        skipped_.Start();
-        for (std::int64_t line = start; line < end; ++line)
-            skipped_.AddLine(text::Trim(block_->Line(line)));
-        skipped_.MoveInto(ctx_.Record, kAll & ~found);
-        found |= skipped_.Present();
-        end = start;
-    }
 }

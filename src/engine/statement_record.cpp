@@ -19,6 +19,22 @@ constexpr auto kColumnOfField = [] {
 
 } // namespace
 
+bool StatementRecord::ReadHead(std::string_view firstLine, Head &head)
+{
+    const RecordLayout layout(firstLine, RecordLayout::kFieldsToCommand);
+    if (!(layout.Present() >> kCommandCol & 1u))
+        return false;
+    head.Type = layout.Column(kTypeCol);
+    const std::string_view command = layout.Column(kCommandCol);
+    head.Command = command.substr(0, kCommandHeadBytes);
+    // The command ends where the text taken ends, or at a tab left last in
+    // it, which opens no field.
+    const std::size_t taken = std::min(firstLine.size(), head.Type.size() + 1 + kRestLimit);
+    const auto end = static_cast<std::size_t>(command.data() + command.size() - firstLine.data());
+    head.EndsInCommand = end + 1 >= taken;
+    return true;
+}
+
 void StatementRecord::Start()
 {
     for (std::string &column : columns_)

@@ -19,6 +19,18 @@ public:
     static constexpr std::size_t kMaxColumnBytes = std::size_t{1} << 20;
     static constexpr std::size_t kCommandHeadBytes = 8;
 
+    // What classifies an event, as its first line alone gives it: the type,
+    // the first bytes of the "Command", and whether the line ends in that
+    // field, which then runs on to the next line that is not blank.
+    struct Head {
+        std::string_view Type;
+        std::string_view Command;
+        bool EndsInCommand = false;
+    };
+    // False when the line has no "Command" field: a later line of the
+    // event may bring it.
+    static bool ReadHead(std::string_view firstLine, Head &head);
+
     void Start();
     // The next line of the event, trimmed.
     void AddLine(std::string_view LineText);

@@ -158,7 +158,74 @@ TEST(StatementPassSkip, TabFormFindsWhatLookingAtEveryEventFinds)
          "CUSTOMERS",
          {"SQL\tcustomers\t\t3"},
          "02-04"},
+        {"an event looked at but not selected leaves its columns to the next row",
+         true,
+         {Event("SQL", "ann", "1", "d1", "update customers", "\t\t\t\t\tdom1\tlogin1\thost1"),
+          Event("SQL", "bob", "2", "d2", "select customers"), "SQL\tcid\t\t3",
+          Event("SQL", "dan", "4", "d4", "select customers")},
+         "SELECT",
+         "CUSTOMERS",
+         {Event("SQL", "bob", "2", "d2", "select customers"),
+          Event("SQL", "dan", "4", "d4", "select customers")}},
+        {"an event whose first line has no command takes it from its next line",
+         true,
+         {Event("SQL", "ann", "1", "d1", "update a"), "SQL\tbob\t\t2\td2\t\tapp",
+          "x\tselect customers\t1\t2", Event("SQL", "cid", "3", "d3", "update customers")},
+         "SELECT",
+         "CUSTOMERS",
+         {"SQL\tbob\t\t2\td2\t\tapp", "x\tselect customers\t1\t2"}},
+        {"a command cut 2000 characters behind the first tab runs on",
+         true,
+         {Event("SQL", std::string(1982, 'u'), "1", "d1", "select a from t"), "customers\t1\t2",
+          Event("SQL", std::string(1983, 'u'), "2", "d2", "select b from t"), "customers\t1\t2"},
+         "SELECT",
+         "CUSTOMERS",
+         {Event("SQL", std::string(1982, 'u'), "1", "d1", "select a from t"), "customers\t1\t2"}},
+        {"a command cut right behind its tab runs on",
+         true,
+         {Event("SQL", std::string(1981, 'u'), "1", "d1", "select", "\tmore"), "customers\t1\t2",
+          Event("SQL", std::string(1980, 'u'), "2", "d2", "select", "\tmore"), "customers\t1\t2"},
+         "SELECT",
+         "CUSTOMERS",
+         {Event("SQL", std::string(1981, 'u'), "1", "d1", "select", "\tmore"), "customers\t1\t2"}},
     });
+}
+
+// The grid fills up: the record stays at the last row written, and the next
+// pass goes on from there, with columns that only events passed over set.
+TEST(StatementPassSkip, AFullGridLeavesTheRecordForTheNextPass)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 600; ++i) {
+        const std::string n = std::to_string(i);
+        lines.push_back(Event("RPC", "p" + n, n, "d" + n, "update t",
+                              "\t\t\t\t\tdom" + n + "\tlogin" + n + "\thost" + n));
+        lines.push_back(Event("SQL", "s" + n, n, "e" + n, "select customers"));
+        if (i % 3 == 0)
+            lines.push_back("from t\t1\t2");
+    }
+    for (const std::size_t readSize : {std::size_t{40}, std::size_t{BlockReader::kReadSize}}) {
+        SCOPED_TRACE("reads of " + std::to_string(readSize));
+        PassSetup setup;
+        setup.Grid = true;
+        setup.Lines = lines;
+        setup.ReadSize = readSize;
+        setup.Options = Boxes("Whole SELECT");
+        setup.Options.IncludeText = "CUSTOMERS";
+        const PassResult first = RunPass(setup);
+        setup.Options.ScreenStopChk = false;
+        const reference::WholeOutput whole = Reference(setup);
+        ASSERT_EQ(first.Grid.size(), 500u);
+        EXPECT_EQ(first.Grid, std::vector<Row>(whole.Grid.begin(), whole.Grid.begin() + 500));
+        EXPECT_EQ(first.Record, first.Grid.back());
+
+        setup.Record = first.Record;
+        const reference::WholeOutput want = Reference(setup);
+        const PassResult second = RunPass(setup);
+        EXPECT_EQ(second.Grid, want.Grid);
+        EXPECT_EQ(second.Filtered, want.Filtered);
+        EXPECT_EQ(second.Record, want.Record);
+    }
 }
 
 } // namespace
