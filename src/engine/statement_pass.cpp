@@ -345,7 +345,8 @@ bool StatementPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
     if (ctx_.GridMode) {
         const bool byUser =
             filters_.UserFilterInForce && !filters_.Selection.SelectedUser().empty();
-        if (!byUser && date.empty())
+        // The record is read only for a statement that may still pass.
+        if (!selected || (!byUser && date.empty()))
             return selected;
         UpdateRecord();
         std::array<std::string_view, kGridColumns> columns;
