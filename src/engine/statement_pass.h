@@ -72,9 +72,13 @@ private:
     bool StartsUnit(std::string_view text) const;
     Step SkipUnitsWithoutTheText();
     std::int64_t LastUnitStart(std::int64_t from, std::int64_t to) const;
+    // The tab form's record. See statement_pass_record.cpp.
+    void ReadUnitHead();
+    void SplitOpenUnit();
+    void TakeUnitHead();
+    void UpdateRecord();
     void CatchUpRecord(std::int64_t first, std::int64_t end);
     unsigned TakeEventRecord(std::int64_t first, std::int64_t end, unsigned found);
-    void UpdateRecord();
     PassOutput &Out();
     void LeaveBlock();
     void Pause();
@@ -83,9 +87,6 @@ private:
     Step HandleTabLine();
     void OpenUnit();
     void AddToUnit();
-    void ReadUnitHead();
-    void SplitOpenUnit();
-    void TakeUnitHead();
     void MatchLine(std::string_view text);
     bool MayBeSelected() const;
     Step Flush();

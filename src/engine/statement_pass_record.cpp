@@ -12,8 +12,8 @@
 #include "statement_lines.h"
 #include "text.h"
 
-// Tab form: the kind of an event is read from its first line, which most
-// often holds its "Command"; an event whose line does not is split.
+// The kind of an event is read from its first line, which most often holds
+// its "Command"; an event whose first line does not is split.
 void StatementPass::ReadUnitHead()
 {
     StatementRecord::Head head;
@@ -38,9 +38,9 @@ void StatementPass::SplitOpenUnit()
         record_.AddLine(text::Trim(block_->Line(line)));
 }
 
-// Tab form: the kind of the event in hand from its head, or from its record
-// once split, which then goes into the window's record at once. The record
-// of an event not split is due.
+// The kind of the event in hand, from its head or, once it is split, from
+// its record, which then goes into the window's record at once. The record
+// of an event not split becomes due.
 void StatementPass::TakeUnitHead()
 {
     if (!unitSplit_) {

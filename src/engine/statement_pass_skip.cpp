@@ -12,9 +12,8 @@
 // What a statement that does not pass may leave behind, and when it matters:
 // the pending comment (headers, the end step), the header verdict (the text
 // form's user and date filters), the Users tree. A comment line that heads a
-// statement is a line of the search like any other. The record's columns are
-// taken from the events passed over when
-// something reads them (see statement_pass_record.cpp).
+// statement is a line of the search like any other. The record takes the
+// events passed over when something reads it (statement_pass_record.cpp).
 bool StatementPass::CanSkipUnits() const
 {
     const bool headerRule =
