@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::size_t kRestLimit = 2000;
+constexpr std::size_t kRestLimit = RecordLayout::kRestLimit;
 constexpr int kFieldsRead = RecordLayout::kFieldsRead;
 
 // The grid column of each field, -1 for the fields not shown.

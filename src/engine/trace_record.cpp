@@ -16,7 +16,7 @@ const std::array<std::string_view, kGridColumns> kGridHeaders = {
 
 namespace {
 
-constexpr std::size_t kRestLimit = 2000;
+constexpr std::size_t kRestLimit = RecordLayout::kRestLimit;
 constexpr int kNone = -1;
 
 // The grid column of each field of the line, by field number.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,8 @@ struct RecordAtEnd {
 class RecordLayout {
 public:
     static constexpr int kFieldsRead = 15;
+    // The text after the first tab that the fields are read from.
+    static constexpr std::size_t kRestLimit = 2000;
     // The fields up to "Command", the last of the columns that classify a line.
     static constexpr int kFieldsToCommand = 8;
     // The field of the line that holds each column.
