@@ -66,7 +66,8 @@ private:
     // the order first met. A key met again adds nothing to the tree, so each
     // is looked up once and upper-cased only at the end. A connection's
     // events mostly repeat its key: the last key of each "ID" (by a hash of
-    // it) spares most lookups in the set, whose nodes are far apart.
+    // it) spares most lookups in the set, which with many keys miss the
+    // cache.
     RecordLayout layout_;
     std::array<std::string_view, kGridColumns> columns_{};
     std::array<std::string, kGridColumns> kept_;
