@@ -16,10 +16,8 @@ std::size_t FirstBeyondAscii(const LineBlock &block, std::string_view text, std:
 {
     constexpr std::size_t kPiece = LineBlock::kPieceSize;
     const std::string_view bytes = block.Bytes();
-    const auto pieces = block.HighPieces();
-    // The first piece that ends past `begin`.
-    auto piece =
-        std::lower_bound(pieces.begin(), pieces.end(), begin < kPiece ? 0 : begin - kPiece + 1);
+    const auto pieces = PiecesEndingPast(block.HighPieces(), kPiece, begin);
+    auto piece = pieces.begin();
     while (piece != pieces.end() && *piece < stop) {
         // A run of adjoining pieces holds the text whole: every byte of it
         // is beyond ASCII, or follows one that is within the same run.

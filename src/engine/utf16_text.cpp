@@ -5,6 +5,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include "utf8_check.h"
+
 std::uint64_t Utf16UnitsOf(std::string_view utf8)
 {
     // One unit per character, two for one beyond the first plane (whose UTF-8
@@ -31,11 +33,11 @@ std::uint64_t Utf16UnitsOf(std::string_view utf8, std::size_t from, std::size_t 
 {
     // An ASCII byte is one unit: only the pieces beyond ASCII change that.
     std::uint64_t units = to - from;
-    const std::size_t firstReaching = from < pieceSize ? 0 : from - pieceSize + 1;
-    for (auto piece = std::lower_bound(highPieces.begin(), highPieces.end(), firstReaching);
-         piece != highPieces.end() && *piece < to; ++piece) {
-        const std::size_t begin = std::max(*piece, from);
-        const std::size_t end = std::min(*piece + pieceSize, to);
+    for (const std::size_t piece : PiecesEndingPast(highPieces, pieceSize, from)) {
+        if (piece >= to)
+            break;
+        const std::size_t begin = std::max(piece, from);
+        const std::size_t end = std::min(piece + pieceSize, to);
         units -= end - begin;
         units += Utf16UnitsOf(utf8.substr(begin, end - begin));
     }

@@ -74,6 +74,14 @@ bool HasNonAscii(std::string_view s)
     return AsciiRun(s.data(), s.size()) != s.size();
 }
 
+std::span<const std::size_t> PiecesEndingPast(std::span<const std::size_t> pieces,
+                                              std::size_t pieceSize, std::size_t offset)
+{
+    const std::size_t firstReaching = offset < pieceSize ? 0 : offset - pieceSize + 1;
+    const auto first = std::lower_bound(pieces.begin(), pieces.end(), firstReaching);
+    return pieces.subspan(static_cast<std::size_t>(first - pieces.begin()));
+}
+
 void Utf8Check::Scan(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size() && valid_; at += kPieceSize)

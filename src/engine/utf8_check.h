@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 // Tells, over a log read piece by piece, whether it is UTF-8: every byte
@@ -31,6 +32,11 @@ private:
 
 // True when a byte of `s` is beyond ASCII.
 bool HasNonAscii(std::string_view s);
+
+// Of `pieces`, the starts (in order) of pieces of `pieceSize` bytes, those
+// that end past `offset`.
+std::span<const std::size_t> PiecesEndingPast(std::span<const std::size_t> pieces,
+                                              std::size_t pieceSize, std::size_t offset);
 
 // The code point of the UTF-8 character at `at`, which it steps over; -1, a
 // byte further on, when the bytes there are no valid UTF-8.
