@@ -41,11 +41,10 @@ bool FilterPass::NeedsNoLine() const
 }
 
 // The next line to handle in the block: one that may hold a text the include
-// needs (LineMatcher::RequiredTexts),
-// or one that must be handled whatever it holds. Those are the lines at which
-// the pass offers a pause, so the window stays as responsive as without the
-// search, and the block's last line, so that the record leaves the block as
-// its last line left it.
+// needs (LineMatcher::RequiredTexts), or one that must be handled whatever it
+// holds. Those are the lines at which the pass offers a pause, so the window
+// stays as responsive as without the search, and the block's last line, so
+// that the record leaves the block as its last line left it.
 std::int64_t FilterPass::NextLineWorthALook() const
 {
     constexpr std::int64_t kPauseMask = kPauseEvery - 1;
