@@ -155,6 +155,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     std::optional<UsersCollector> users;
     if (!WholeChk->isChecked())
         users.emplace();
+    // The tree's items are made as it grows, while the collector reads on.
+    UsersItems items;
     {
         ui::BusyCursor busy;
         const std::string path = PathBytes(name);
@@ -168,6 +170,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
             lines = ReadLogFile(
                 path,
                 [&](std::uint64_t bytesRead) {
+                    if (users)
+                        items.Follow(users->TreeSoFar());
                     if (bytesRead < 1024 || (!first && !Operations.PumpDue()))
                         return !Operations.Cancelled();
                     first = false;
@@ -185,10 +189,15 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         }
     }
     TakeImportedLog(std::move(lines));
-    if (UsersTree read; users && users->Finish(LogLines->Letters(), read))
-        ImportedUsers = std::move(read);
-    if (users)
+    if (users) {
+        UsersTree read;
+        const UsersCollector::Finished finished = users->Finish(LogLines->Letters(), read);
+        if (finished != UsersCollector::Finished::Unread)
+            ImportedUsers = std::move(read);
+        if (finished == UsersCollector::Finished::Grown)
+            ImportedUserItems = std::move(items);
         ImportedRecordEnd = users->TakeRecordAtEnd();
+    }
     ShowEncoding(encoding.has_value());
     RememberLog(name);
     ApplyFilter(true);
@@ -241,7 +250,9 @@ void TMainForm::EmptyUsers()
 {
     Users->Clear();
     UsersNodes.Clear();
+    UserItems.Clear();
     ImportedUsers.reset();
+    ImportedUserItems.Clear();
 }
 
 // --- Saving results -------------------------------------------------------

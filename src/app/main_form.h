@@ -14,6 +14,7 @@
 #include "operation_queue.h"
 #include "option_boxes.h"
 #include "trace_record.h"
+#include "users_items.h"
 #include "users_tree.h"
 
 class QAction;
@@ -229,8 +230,12 @@ private:
     bool GridMode = false;
 
     UsersTree UsersNodes;
-    // The tree the import read with the log, for the pass that follows it.
+    // Items made ahead for UsersNodes, to be shown with those still missing.
+    UsersItems UserItems;
+    // The tree the import read with the log, for the pass that follows it,
+    // and the items made for it while the log was read.
     std::optional<UsersTree> ImportedUsers;
+    UsersItems ImportedUserItems;
     // The record as the log's last line leaves it, which the import read too.
     std::optional<RecordAtEnd> ImportedRecordEnd;
     int Passes = 0;

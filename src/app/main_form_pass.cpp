@@ -116,16 +116,9 @@ std::unique_ptr<TreeSelection> TMainForm::CurrentTreeSelection() const
 
 void TMainForm::ShowUsers()
 {
-    QList<QTreeWidgetItem *> items;
-    items.reserve(static_cast<qsizetype>(UsersNodes.Users().size()));
-    for (const UsersTree::User &user : UsersNodes.Users()) {
-        auto *node = new QTreeWidgetItem(QStringList(ui::ToQString(user.Text)));
-        for (const std::string &id : user.Ids)
-            node->addChild(new QTreeWidgetItem(QStringList(ui::ToQString(id))));
-        items.push_back(node);
-    }
+    UserItems.Follow(UsersNodes);
     Users->Clear();
-    Users->addTopLevelItems(items);
+    Users->addTopLevelItems(UserItems.Take());
 }
 
 // An invalid expression is told with the box it is in, before the results
@@ -158,8 +151,11 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     // The import has mostly read the tree with the log already: the tree of
     // lines, not the one of whole statements.
     bool buildUsers = BuildUsers;
+    if (BuildUsers)
+        UserItems.Clear();
     if (BuildUsers && ImportedUsers && !WholeChk->isChecked()) {
         UsersNodes = std::move(*ImportedUsers);
+        UserItems = std::move(ImportedUserItems);
         ImportedUsers.reset();
         buildUsers = false;
     }

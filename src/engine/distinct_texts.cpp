@@ -4,10 +4,24 @@
 #include <functional>
 #include <stdexcept>
 
-bool DistinctTexts::Add(std::string_view text)
+void TextList::Push(std::string_view text)
 {
     if (text.size() > UINT32_MAX)
-        throw std::length_error("DistinctTexts: text too long");
+        throw std::length_error("TextList: text too long");
+    const auto length = static_cast<std::uint32_t>(text.size());
+    bytes_.append(reinterpret_cast<const char *>(&length), kLengthBytes);
+    bytes_.append(text);
+}
+
+std::string_view TextList::At(std::size_t place) const
+{
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes_.data() + place, kLengthBytes);
+    return {bytes_.data() + place + kLengthBytes, length};
+}
+
+bool DistinctTexts::Add(std::string_view text)
+{
     if (2 * (count_ + 1) > slots_.size())
         Grow();
     const std::uint64_t hash = std::hash<std::string_view>()(text);
@@ -15,23 +29,15 @@ bool DistinctTexts::Add(std::string_view text)
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot &slot = slots_[i];
         if (slot.PlacePlusOne == 0) {
-            slot = {hash, texts_.size() + 1};
-            const auto length = static_cast<std::uint32_t>(text.size());
-            texts_.append(reinterpret_cast<const char *>(&length), kLengthBytes);
-            texts_.append(text);
+            const std::size_t place = texts_.End();
+            texts_.Push(text);
+            slot = {hash, place + 1};
             ++count_;
             return true;
         }
-        if (slot.Hash == hash && TextAt(slot.PlacePlusOne - 1) == text)
+        if (slot.Hash == hash && texts_.At(slot.PlacePlusOne - 1) == text)
             return false;
     }
-}
-
-std::string_view DistinctTexts::TextAt(std::size_t at) const
-{
-    std::uint32_t length = 0;
-    std::memcpy(&length, texts_.data() + at, kLengthBytes);
-    return {texts_.data() + at + kLengthBytes, length};
 }
 
 void DistinctTexts::Grow()

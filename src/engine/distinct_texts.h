@@ -6,6 +6,33 @@
 #include <string_view>
 #include <vector>
 
+// Texts one after another, each after its length: many short texts kept
+// without an allocation each.
+class TextList {
+public:
+    void Push(std::string_view text);
+    // Where the next text pushed will be, for At.
+    std::size_t End() const { return bytes_.size(); }
+    std::string_view At(std::size_t place) const;
+    bool Empty() const { return bytes_.empty(); }
+    void Clear() { bytes_.clear(); }
+    void Swap(TextList &other) noexcept { bytes_.swap(other.bytes_); }
+
+    // Calls `f` with each text, in the order pushed.
+    template <class F> void ForEach(F f) const
+    {
+        for (std::size_t at = 0; at < bytes_.size();) {
+            const std::string_view text = At(at);
+            f(text);
+            at += kLengthBytes + text.size();
+        }
+    }
+
+private:
+    static constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
+    std::string bytes_;
+};
+
 // The distinct texts added, in the order first met. Tells a text met again at
 // the cost of a probe of a flat table and one look at where the text is kept:
 // with many texts, a node-based set spends most of its time in cache misses.
@@ -15,14 +42,7 @@ public:
     bool Add(std::string_view text);
 
     // Calls `f` with each text, in the order first met.
-    template <class F> void ForEach(F f) const
-    {
-        for (std::size_t at = 0; at < texts_.size();) {
-            const std::string_view text = TextAt(at);
-            f(text);
-            at += kLengthBytes + text.size();
-        }
-    }
+    template <class F> void ForEach(F f) const { texts_.ForEach(f); }
 
 private:
     // A stored text: its place in texts_ (plus one, so that 0 is no text)
@@ -31,13 +51,10 @@ private:
         std::uint64_t Hash = 0;
         std::uint64_t PlacePlusOne = 0;
     };
-    static constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
 
-    std::string_view TextAt(std::size_t at) const;
     void Grow();
 
-    // Each text after its length.
-    std::string texts_;
+    TextList texts_;
     std::size_t count_ = 0;
     // Open addressing, linear probing, at most half full; a power of two.
     std::vector<Slot> slots_;

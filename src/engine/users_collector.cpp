@@ -41,8 +41,10 @@ void UsersCollector::Take(const LineBlock &block)
     std::unique_lock lock(mutex_);
     WaitUntilIdle(lock);
     block_ = &block;
+    fresh_.Swap(taken_);
     lock.unlock();
     changed_.notify_all();
+    GrowTree();
 }
 
 // A failure is kept for Finish.
@@ -52,22 +54,38 @@ void UsersCollector::Release() noexcept
     changed_.wait(lock, [&] { return block_ == nullptr; });
 }
 
-bool UsersCollector::Finish(LetterCase letters, UsersTree &users)
+UsersCollector::Finished UsersCollector::Finish(LetterCase letters, UsersTree &users)
 {
     std::unique_lock lock(mutex_);
     WaitUntilIdle(lock);
+    fresh_.Swap(taken_);
+    GrowTree();
     if (!gridMode_) {
         if (letters != LetterCase::Ascii && sawHigh_)
-            return false;
+            return Finished::Unread;
         users = std::move(tree_);
-        return true;
+        return Finished::Grown;
+    }
+    if (letters == LetterCase::Ascii || !highKey_) {
+        users = std::move(treeSoFar_);
+        return Finished::Grown;
     }
     users.Clear();
     keys_.ForEach([&](std::string_view key) {
         text::UpperCase(key, upper_, letters);
         users.AddLineToUsers(upper_);
     });
-    return true;
+    return Finished::Remade;
+}
+
+void UsersCollector::GrowTree()
+{
+    taken_.ForEach([&](std::string_view key) {
+        highKey_ = highKey_ || HasNonAscii(key);
+        text::UpperCase(key, takenUpper_, LetterCase::Ascii);
+        treeSoFar_.AddLineToUsers(takenUpper_);
+    });
+    taken_.Clear();
 }
 
 RecordAtEnd UsersCollector::TakeRecordAtEnd()
@@ -138,7 +156,8 @@ void UsersCollector::CollectRecord(std::string_view lineText)
     if (last == key_)
         return;
     last = key_;
-    keys_.Add(key_);
+    if (keys_.Add(key_))
+        fresh_.Push(key_);
 }
 
 std::string &UsersCollector::LastKeyOf(std::string_view id)

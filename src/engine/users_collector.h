@@ -28,16 +28,30 @@ public:
     UsersCollector(const UsersCollector &) = delete;
     UsersCollector &operator=(const UsersCollector &) = delete;
 
-    // Waits until the block before is done, then hands this one over.
+    // Waits until the block before is done, then hands this one over. The
+    // keys that block found first are then added to TreeSoFar here, while
+    // the thread reads this one.
     void Take(const LineBlock &block) override;
     void Release() noexcept override;
 
+    // Tab-delimited form: the tree of the blocks done so far, upper-cased as
+    // ASCII (empty in the text form). Built on the thread that hands the
+    // blocks over, which may read it between two calls, to show the tree as
+    // it grows.
+    const UsersTree &TreeSoFar() const { return treeSoFar_; }
+
+    // What Finish gives.
+    enum class Finished {
+        Grown,  // TreeSoFar, grown by the last blocks
+        Remade, // another tree: the letter case changes keys beyond ASCII
+        Unread, // none: a pass has to build the tree
+    };
     // Waits for the last block and moves the tree into `users`, upper-cased
     // by the log's letter case, which is known only once the log has been
-    // read. False, with `users` untouched, when a text-form line was read
-    // whose upper case that letter case would change: its tree has then to
-    // be built by a pass. A failure of the thread is thrown here.
-    bool Finish(LetterCase letters, UsersTree &users);
+    // read. Unread, with `users` untouched, when a text-form line was read
+    // whose upper case that letter case would change. A failure of the
+    // thread is thrown here.
+    Finished Finish(LetterCase letters, UsersTree &users);
     // Waits for the last block and gives the record's columns as the log's
     // last line leaves them (tab-delimited form; nothing is set otherwise).
     RecordAtEnd TakeRecordAtEnd();
@@ -50,6 +64,8 @@ private:
     void CollectRecord(std::string_view lineText);
     void CollectComment(std::string_view lineText, std::int64_t line);
     void KeepColumns();
+    // Adds the keys taken from the thread to TreeSoFar.
+    void GrowTree();
     std::string &LastKeyOf(std::string_view id);
 
     std::mutex mutex_;
@@ -75,6 +91,14 @@ private:
     std::string key_;
     std::vector<std::string> lastKeys_;
     DistinctTexts keys_;
+    // The keys met first since the last hand-over, which swaps them with
+    // taken_, for the calling thread.
+    TextList fresh_;
+    // Touched by the calling thread only.
+    TextList taken_;
+    UsersTree treeSoFar_;
+    std::string takenUpper_;
+    bool highKey_ = false;
     // Text form: the tree as ASCII upper case makes it, and whether a line
     // fed to it holds a byte beyond ASCII.
     UsersTree tree_;

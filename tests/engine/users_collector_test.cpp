@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "letter_case.h"
@@ -14,7 +16,10 @@ namespace {
 
 struct Collected {
     bool Built = false;
+    UsersCollector::Finished How = UsersCollector::Finished::Unread;
     Tree Users;
+    // TreeSoFar after each block.
+    std::vector<Tree> Growing;
     RecordAtEnd End;
     LetterCase Letters = LetterCase::Ascii;
 };
@@ -24,11 +29,23 @@ Collected Collect(const std::vector<std::string> &lines, std::size_t readSize)
     std::string data;
     for (const auto &line : lines)
         data += line + "\r\n";
-    UsersCollector collector;
-    const auto log = LogLines::FromText(data, readSize, {}, &collector);
+    struct Watcher : BlockObserver {
+        UsersCollector Collector;
+        std::vector<Tree> Growing;
+        void Take(const LineBlock &block) override
+        {
+            Collector.Take(block);
+            Growing.push_back(NodesOf(Collector.TreeSoFar()));
+        }
+        void Release() noexcept override { Collector.Release(); }
+    } watcher;
+    UsersCollector &collector = watcher.Collector;
+    const auto log = LogLines::FromText(data, readSize, {}, &watcher);
     UsersTree users;
     Collected out;
-    out.Built = collector.Finish(log->Letters(), users);
+    out.How = collector.Finish(log->Letters(), users);
+    out.Built = out.How != UsersCollector::Finished::Unread;
+    out.Growing = std::move(watcher.Growing);
     out.Users = NodesOf(users);
     out.End = collector.TakeRecordAtEnd();
     out.Letters = log->Letters();
@@ -138,6 +155,50 @@ TEST_P(UsersCollectorCases, LeavesTheRecordAPassLeaves)
         EXPECT_EQ(taken.Record, byPass.Record);
         EXPECT_EQ(taken.Found, 0);
         setup.LogEnd.reset();
+    }
+}
+
+// True when `later` keeps every user and connection of `earlier`, in the same
+// order, and only adds to them.
+bool GrewFrom(const Tree &earlier, const Tree &later)
+{
+    if (earlier.size() > later.size())
+        return false;
+    for (std::size_t u = 0; u < earlier.size(); ++u) {
+        const auto &[text, ids] = earlier[u];
+        if (text != later[u].first || ids.size() > later[u].second.size() ||
+            !std::equal(ids.begin(), ids.end(), later[u].second.begin()))
+            return false;
+    }
+    return true;
+}
+
+// The tree read while the log is read only grows, block by block, into the
+// one Finish gives, unless Finish says it had to remake it: the window shows
+// it as it grows.
+TEST_P(UsersCollectorCases, TreeSoFarGrowsIntoTheFinishedOne)
+{
+    for (const std::size_t readSize : {std::size_t{16}, std::size_t{100}, BlockReader::kReadSize}) {
+        SCOPED_TRACE(readSize);
+        const Collected collected = Collect(GetParam().Lines, readSize);
+        const bool grid = !GetParam().Lines.empty() && IsTabDelimited(GetParam().Lines.front());
+        Tree before;
+        for (const Tree &now : collected.Growing) {
+            EXPECT_TRUE(GrewFrom(before, now));
+            before = now;
+            if (!grid) {
+                EXPECT_TRUE(now.empty());
+            }
+        }
+        if (collected.How == UsersCollector::Finished::Grown) {
+            EXPECT_TRUE(GrewFrom(before, collected.Users));
+        }
+        const bool remade = std::string_view(GetParam().Name) == "GridFormUtf8";
+        EXPECT_EQ(collected.How == UsersCollector::Finished::Remade, remade);
+        // Small reads cut these logs in many blocks: the tree shows early.
+        if (grid && !remade && !collected.Users.empty() && readSize == 16) {
+            EXPECT_FALSE(before.empty());
+        }
     }
 }
 

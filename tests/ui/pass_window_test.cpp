@@ -111,6 +111,8 @@ private slots:
     void boxTickedDuringAPassCountsFromTheNextPass_data();
     void boxTickedDuringAPassCountsFromTheNextPass();
     void importListsUsersPastAFullBox();
+    void importListsUsersReadOverManyBlocks_data();
+    void importListsUsersReadOverManyBlocks();
 };
 
 void PassWindowTest::textForm_data()
@@ -633,6 +635,43 @@ void PassWindowTest::importListsUsersPastAFullBox()
     QCOMPARE(users->topLevelItem(1)->text(0), QString("BOB(X/BOB)"));
     QCOMPARE(users->topLevelItem(0)->childCount(), 2);
     QCOMPARE(users->topLevelItem(0)->child(1)->text(0), QString("3"));
+}
+
+void PassWindowTest::importListsUsersReadOverManyBlocks_data()
+{
+    QTest::addColumn<QByteArray>("firstUser");
+    QTest::addColumn<QString>("shownFirst");
+    QTest::newRow("ASCII") << QByteArray("u0") << QString("U0(DOM/LOGIN)");
+    // Told apart from "U0" only once the log is known to be UTF-8.
+    QTest::newRow("UTF-8 beyond ASCII") << QByteArray("и") << QString("И(DOM/LOGIN)");
+}
+
+// A log of many read blocks, whose users and connections are met again in
+// later blocks: the tree made while the log is read is the whole one, in the
+// order first met.
+void PassWindowTest::importListsUsersReadOverManyBlocks()
+{
+    QFETCH(QByteArray, firstUser);
+    QFETCH(QString, shownFirst);
+    constexpr int kUsers = 7;
+    constexpr int kLines = 400000; // about 25 MB
+    QByteArray log = Record("ACTIVE", firstUser, "0", "03/15/99", "");
+    for (int i = 0; i < kLines; ++i) {
+        const QByteArray user =
+            i % kUsers == 0 ? firstUser.toUpper() : "u" + QByteArray::number(i % kUsers);
+        log += Record("SQL", user, QByteArray::number(i / 1000), "03/15/99", "select 1");
+    }
+    FormFixture f;
+    f.Import(f.WriteLog("big.log", log));
+    auto *users = f.Get<ui::TreeView>("Users");
+    QCOMPARE(users->topLevelItemCount(), kUsers);
+    for (int u = 0; u < kUsers; ++u) {
+        const QTreeWidgetItem *user = users->topLevelItem(u);
+        QCOMPARE(user->text(0), u == 0 ? shownFirst : QString("U%1(DOM/LOGIN)").arg(u));
+        QCOMPARE(user->childCount(), kLines / 1000);
+        for (int id = 0; id < user->childCount(); ++id)
+            QCOMPARE(user->child(id)->text(0), QString::number(id));
+    }
 }
 
 QTEST_MAIN(PassWindowTest)

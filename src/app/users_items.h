@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QTreeWidgetItem>
+#include <memory>
+#include <vector>
+
+#include "users_tree.h"
+
+// The Users view's items for a UsersTree that grows: made while the tree
+// grows, as an import reads the log, so that showing a tree of many
+// connections at the end costs little.
+class UsersItems {
+public:
+    // Makes the items of the users and connections that `tree` has gained
+    // since the last call. `tree` must have grown from the one that call saw:
+    // Clear first for another.
+    void Follow(const UsersTree &tree);
+    // Hands the users' items, with their connections, over to a view, and
+    // starts again with none.
+    QList<QTreeWidgetItem *> Take();
+    void Clear() { users_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<QTreeWidgetItem>> users_;
+};
