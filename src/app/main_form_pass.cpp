@@ -116,7 +116,7 @@ std::unique_ptr<TreeSelection> TMainForm::CurrentTreeSelection() const
 
 void TMainForm::ShowUsers()
 {
-    UserItems.Follow(UsersNodes);
+    UserItems.Follow(UsersNodes.Users());
     Users->Clear();
     Users->addTopLevelItems(UserItems.Take());
 }

@@ -2,9 +2,8 @@
 
 #include "text_codec.h"
 
-void UsersItems::Follow(const UsersTree &tree)
+void UsersItems::Follow(const std::vector<UsersTree::User> &users)
 {
-    const std::vector<UsersTree::User> &users = tree.Users();
     for (std::size_t u = 0; u < users.size(); ++u) {
         if (u == users_.size())
             users_.push_back(

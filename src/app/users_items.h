@@ -12,10 +12,10 @@
 // connections at the end costs little.
 class UsersItems {
 public:
-    // Makes the items of the users and connections that `tree` has gained
-    // since the last call. `tree` must have grown from the one that call saw:
-    // Clear first for another.
-    void Follow(const UsersTree &tree);
+    // Makes the items of the users and connections that `users` has gained
+    // since the last call. `users` must have grown from those that call saw:
+    // Clear first for others.
+    void Follow(const std::vector<UsersTree::User> &users);
     // Hands the users' items, with their connections, over to a view, and
     // starts again with none.
     QList<QTreeWidgetItem *> Take();

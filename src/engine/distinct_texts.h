@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Texts one after another, each after its length: many short texts kept
@@ -14,9 +15,19 @@ public:
     // Where the next text pushed will be, for At.
     std::size_t End() const { return bytes_.size(); }
     std::string_view At(std::size_t place) const;
-    bool Empty() const { return bytes_.empty(); }
-    void Clear() { bytes_.clear(); }
-    void Swap(TextList &other) noexcept { bytes_.swap(other.bytes_); }
+    // Asks for the memory of the text at `place` ahead of its use.
+    void Prefetch(std::size_t place) const { __builtin_prefetch(bytes_.data() + place); }
+    std::size_t Count() const { return count_; }
+    void Clear()
+    {
+        bytes_.clear();
+        count_ = 0;
+    }
+    void Swap(TextList &other) noexcept
+    {
+        bytes_.swap(other.bytes_);
+        std::swap(count_, other.count_);
+    }
 
     // Calls `f` with each text, in the order pushed.
     template <class F> void ForEach(F f) const
@@ -31,6 +42,7 @@ public:
 private:
     static constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
     std::string bytes_;
+    std::size_t count_ = 0;
 };
 
 // The distinct texts added, in the order first met. Tells a text met again at
@@ -40,6 +52,13 @@ class DistinctTexts {
 public:
     // True when `text` was not there yet.
     bool Add(std::string_view text);
+    // Adds the texts of `batch` in order, and pushes those that were not
+    // there yet onto `added`. The table's memory for later texts is asked for
+    // while earlier ones are looked up: among many texts, a lookup otherwise
+    // spends most of its time waiting for memory.
+    void AddAll(const TextList &batch, TextList &added);
+    // Forgets every text, and gives the memory back.
+    void Clear();
 
     // Calls `f` with each text, in the order first met.
     template <class F> void ForEach(F f) const { texts_.ForEach(f); }
@@ -52,10 +71,16 @@ private:
         std::uint64_t PlacePlusOne = 0;
     };
 
+    struct Pending {
+        std::string_view Text;
+        std::uint64_t Hash;
+    };
+
+    bool Add(std::string_view text, std::uint64_t hash);
     void Grow();
 
     TextList texts_;
-    std::size_t count_ = 0;
     // Open addressing, linear probing, at most half full; a power of two.
     std::vector<Slot> slots_;
+    std::vector<Pending> pending_; // AddAll's batch, with the hashes
 };

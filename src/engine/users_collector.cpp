@@ -14,6 +14,8 @@ constexpr unsigned kKeyColumns =
     1u << kDbUserCol | 1u << kIdCol | 1u << kLoginIdCol | 1u << kTerminalIdCol | 1u << kDomainCol;
 // A power of two, well above the connections open at one time.
 constexpr std::size_t kLastKeys = 1024;
+// Keys looked up together, to ask for the set's memory ahead.
+constexpr std::size_t kBatch = 256;
 
 } // namespace
 
@@ -41,10 +43,11 @@ void UsersCollector::Take(const LineBlock &block)
     std::unique_lock lock(mutex_);
     WaitUntilIdle(lock);
     block_ = &block;
-    fresh_.Swap(taken_);
+    growth_.Swap(taken_);
     lock.unlock();
     changed_.notify_all();
-    GrowTree();
+    taken_.AddTo(soFar_);
+    taken_.Clear();
 }
 
 // A failure is kept for Finish.
@@ -58,34 +61,18 @@ UsersCollector::Finished UsersCollector::Finish(LetterCase letters, UsersTree &u
 {
     std::unique_lock lock(mutex_);
     WaitUntilIdle(lock);
-    fresh_.Swap(taken_);
-    GrowTree();
-    if (!gridMode_) {
-        if (letters != LetterCase::Ascii && sawHigh_)
-            return Finished::Unread;
+    if (letters == LetterCase::Ascii || !sawHigh_) {
         users = std::move(tree_);
         return Finished::Grown;
     }
-    if (letters == LetterCase::Ascii || !highKey_) {
-        users = std::move(treeSoFar_);
-        return Finished::Grown;
-    }
+    if (!gridMode_)
+        return Finished::Unread;
     users.Clear();
     keys_.ForEach([&](std::string_view key) {
         text::UpperCase(key, upper_, letters);
         users.AddLineToUsers(upper_);
     });
     return Finished::Remade;
-}
-
-void UsersCollector::GrowTree()
-{
-    taken_.ForEach([&](std::string_view key) {
-        highKey_ = highKey_ || HasNonAscii(key);
-        text::UpperCase(key, takenUpper_, LetterCase::Ascii);
-        treeSoFar_.AddLineToUsers(takenUpper_);
-    });
-    taken_.Clear();
 }
 
 RecordAtEnd UsersCollector::TakeRecordAtEnd()
@@ -133,8 +120,56 @@ void UsersCollector::Collect(const LineBlock &block)
         else
             CollectComment(lineText, line);
     }
-    if (gridMode_)
+    if (gridMode_) {
+        AddBatch();
         KeepColumns();
+    }
+}
+
+// The keys met first feed the tree.
+void UsersCollector::AddBatch()
+{
+    keys_.AddAll(batch_, newKeys_);
+    newKeys_.ForEach([&](std::string_view key) { AddToTree(key); });
+    newKeys_.Clear();
+    batch_.Clear();
+}
+
+void UsersCollector::Growth::Note(const UsersTree &tree, UsersTree::Added added)
+{
+    const UsersTree::User &user = tree.Users()[added.User];
+    if (added.NewUser) {
+        texts_.Push(user.Text);
+        owners_.push_back(kNewUser);
+    }
+    if (added.NewId) {
+        texts_.Push(user.Ids.back());
+        owners_.push_back(static_cast<std::uint32_t>(added.User));
+    }
+}
+
+void UsersCollector::Growth::AddTo(std::vector<UsersTree::User> &users) const
+{
+    std::size_t i = 0;
+    texts_.ForEach([&](std::string_view text) {
+        const std::uint32_t owner = owners_[i++];
+        if (owner == kNewUser)
+            users.push_back({std::string(text), {}});
+        else
+            users[owner].Ids.emplace_back(text);
+    });
+}
+
+void UsersCollector::Growth::Clear()
+{
+    texts_.Clear();
+    owners_.clear();
+}
+
+void UsersCollector::Growth::Swap(Growth &other) noexcept
+{
+    texts_.Swap(other.texts_);
+    owners_.swap(other.owners_);
 }
 
 // The record's columns as this line leaves them, and its key if it names a
@@ -156,8 +191,9 @@ void UsersCollector::CollectRecord(std::string_view lineText)
     if (last == key_)
         return;
     last = key_;
-    if (keys_.Add(key_))
-        fresh_.Push(key_);
+    batch_.Push(key_);
+    if (batch_.Count() == kBatch)
+        AddBatch();
 }
 
 std::string &UsersCollector::LastKeyOf(std::string_view id)
@@ -176,9 +212,14 @@ void UsersCollector::CollectComment(std::string_view lineText, std::int64_t line
     const LineView view{lineText, {}, line};
     if (!ClassifyLine(FilterOptions{}, false, view, lineText, {}, state_).FeedsUsers)
         return;
-    sawHigh_ = sawHigh_ || HasNonAscii(lineText);
-    text::UpperCase(lineText, upper_, LetterCase::Ascii);
-    tree_.AddLineToUsers(upper_);
+    AddToTree(lineText);
+}
+
+void UsersCollector::AddToTree(std::string_view key)
+{
+    sawHigh_ = sawHigh_ || HasNonAscii(key);
+    text::UpperCase(key, upper_, LetterCase::Ascii);
+    growth_.Note(tree_, tree_.AddLineToUsers(upper_));
 }
 
 // The columns outlive the block they were read from.

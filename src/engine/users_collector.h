@@ -28,21 +28,21 @@ public:
     UsersCollector(const UsersCollector &) = delete;
     UsersCollector &operator=(const UsersCollector &) = delete;
 
-    // Waits until the block before is done, then hands this one over. The
-    // keys that block found first are then added to TreeSoFar here, while
-    // the thread reads this one.
+    // Waits until the block before is done, then hands this one over. What
+    // the tree gained in the block before is then added to TreeSoFar here,
+    // while the thread reads this one.
     void Take(const LineBlock &block) override;
     void Release() noexcept override;
 
-    // Tab-delimited form: the tree of the blocks done so far, upper-cased as
-    // ASCII (empty in the text form). Built on the thread that hands the
-    // blocks over, which may read it between two calls, to show the tree as
-    // it grows.
-    const UsersTree &TreeSoFar() const { return treeSoFar_; }
+    // The users and connections of the blocks done so far, upper-cased as
+    // ASCII, in the order first met. A copy kept on the thread that hands the
+    // blocks over, which may read it between two calls: to show the tree
+    // while it grows.
+    const std::vector<UsersTree::User> &TreeSoFar() const { return soFar_; }
 
     // What Finish gives.
     enum class Finished {
-        Grown,  // TreeSoFar, grown by the last blocks
+        Grown,  // the tree TreeSoFar grows into
         Remade, // another tree: the letter case changes keys beyond ASCII
         Unread, // none: a pass has to build the tree
     };
@@ -64,8 +64,27 @@ private:
     void CollectRecord(std::string_view lineText);
     void CollectComment(std::string_view lineText, std::int64_t line);
     void KeepColumns();
-    // Adds the keys taken from the thread to TreeSoFar.
-    void GrowTree();
+    void AddBatch();
+    // Adds the line or key, upper-cased as ASCII, to the tree, and notes
+    // what it gained for TreeSoFar.
+    void AddToTree(std::string_view key);
+
+    // Users and connections added to the tree, in order, for the copy on the
+    // other thread.
+    class Growth {
+    public:
+        void Note(const UsersTree &tree, UsersTree::Added added);
+        void AddTo(std::vector<UsersTree::User> &users) const;
+        void Clear();
+        void Swap(Growth &other) noexcept;
+
+    private:
+        static constexpr std::uint32_t kNewUser = UINT32_MAX;
+        TextList texts_;
+        // For each text: kNewUser, or the user whose connection it is.
+        std::vector<std::uint32_t> owners_;
+    };
+
     std::string &LastKeyOf(std::string_view id);
 
     std::mutex mutex_;
@@ -77,13 +96,20 @@ private:
     // Touched by the thread only, until Finish.
     bool formKnown_ = false;
     bool gridMode_ = false;
+    // The tree as ASCII upper case makes it, and whether a line or key fed
+    // to it holds a byte beyond ASCII.
+    UsersTree tree_;
+    std::string upper_;
+    bool sawHigh_ = false;
+    // What the tree gained since the last hand-over, which swaps it with
+    // taken_ for the calling thread.
+    Growth growth_;
     // Tab-delimited form: the record's columns as the lines so far left
     // them (bit c of set_ once one did), and the distinct keys they gave, in
     // the order first met. A key met again adds nothing to the tree, so each
-    // is looked up once and upper-cased only at the end. A connection's
-    // events mostly repeat its key: the last key of each "ID" (by a hash of
-    // it) spares most lookups in the set, which with many keys miss the
-    // cache.
+    // is looked up once. A connection's events mostly repeat its key: the
+    // last key of each "ID" (by a hash of it) spares most lookups in the
+    // set, whose memory the lookups, made in batches, ask for ahead.
     RecordLayout layout_;
     std::array<std::string_view, kGridColumns> columns_{};
     std::array<std::string, kGridColumns> kept_;
@@ -91,20 +117,14 @@ private:
     std::string key_;
     std::vector<std::string> lastKeys_;
     DistinctTexts keys_;
-    // The keys met first since the last hand-over, which swaps them with
-    // taken_, for the calling thread.
-    TextList fresh_;
-    // Touched by the calling thread only.
-    TextList taken_;
-    UsersTree treeSoFar_;
-    std::string takenUpper_;
-    bool highKey_ = false;
-    // Text form: the tree as ASCII upper case makes it, and whether a line
-    // fed to it holds a byte beyond ASCII.
-    UsersTree tree_;
+    TextList batch_;   // keys yet to be looked up
+    TextList newKeys_; // the batch's keys met first
+    // Text form.
     ClassifyState state_;
-    std::string upper_;
-    bool sawHigh_ = false;
+
+    // Touched by the calling thread only.
+    Growth taken_;
+    std::vector<UsersTree::User> soFar_;
 
     std::thread worker_;
 };

@@ -57,35 +57,39 @@ template <class Columns> void AppendRecordUserKey(const Columns &cols, std::stri
 
 } // namespace
 
-void UsersTree::AddLineToUsers(std::string_view UserKey)
+UsersTree::Added UsersTree::AddLineToUsers(std::string_view UserKey)
 {
+    Added added;
     const auto userText = TakeAfter(UserKey, kUserMarker, ')', kUserWindow, true);
     if (!userText)
-        return;
+        return added;
 
     auto user = userIndex_.find(*userText);
     if (user == userIndex_.end()) {
         user = userIndex_.emplace(std::string(*userText), users_.size()).first;
         users_.push_back({std::string(*userText), {}});
-        idIndex_.emplace_back();
+        added.NewUser = true;
     }
-    const std::size_t u = user->second;
+    added.User = user->second;
 
     const auto id = TakeAfter(UserKey, kSpidMarker, ',', kSpidWindow, false);
     if (!id)
-        return;
-    Index &ids = idIndex_[u];
-    if (ids.find(*id) == ids.end()) {
-        ids.emplace(std::string(*id), users_[u].Ids.size());
-        users_[u].Ids.emplace_back(*id);
+        return added;
+    const auto number = static_cast<std::uint64_t>(added.User);
+    userId_.assign(reinterpret_cast<const char *>(&number), sizeof number);
+    userId_ += *id;
+    if (userIds_.Add(userId_)) {
+        users_[added.User].Ids.emplace_back(*id);
+        added.NewId = true;
     }
+    return added;
 }
 
 void UsersTree::Clear()
 {
     users_.clear();
     userIndex_.clear();
-    idIndex_.clear();
+    userIds_.Clear();
 }
 
 void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &columns, std::string &key,

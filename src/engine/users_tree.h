@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "distinct_texts.h"
 #include "text_encoding.h"
 #include "trace_record.h"
 
@@ -20,11 +21,19 @@ public:
         std::vector<std::string> Ids;
     };
 
+    // What AddLineToUsers added, if anything: the user, and the connection
+    // as the user's last.
+    struct Added {
+        std::size_t User = 0;
+        bool NewUser = false;
+        bool NewId = false;
+    };
+
     // Adds the user and connection named in `UserKey` where they are missing:
     // the user text follows the first "USER=" up to and including the first
     // ")" within 100 characters; the ID follows the first "SPID=" up to the
     // first "," within 10 characters.
-    void AddLineToUsers(std::string_view UserKey);
+    Added AddLineToUsers(std::string_view UserKey);
 
     const std::vector<User> &Users() const { return users_; }
     bool Empty() const { return users_.empty(); }
@@ -42,7 +51,10 @@ private:
 
     std::vector<User> users_;
     Index userIndex_;
-    std::vector<Index> idIndex_; // one per user
+    // Each user's connections, as the user's number and the ID: one flat
+    // set, as a log can name hundreds of thousands.
+    DistinctTexts userIds_;
+    std::string userId_;
 };
 
 // The key from which a tab-delimited record's user and connection are read:

@@ -90,12 +90,17 @@ inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines,
     return LogLines::FromText(data, readSize);
 }
 
-inline Tree NodesOf(const UsersTree &tree)
+inline Tree NodesOf(const std::vector<UsersTree::User> &users)
 {
     Tree out;
-    for (const auto &user : tree.Users())
+    for (const auto &user : users)
         out.emplace_back(user.Text, user.Ids);
     return out;
+}
+
+inline Tree NodesOf(const UsersTree &tree)
+{
+    return NodesOf(tree.Users());
 }
 
 inline std::vector<std::string> EntriesOf(const FilteredLines &filtered)

@@ -181,14 +181,10 @@ TEST_P(UsersCollectorCases, TreeSoFarGrowsIntoTheFinishedOne)
     for (const std::size_t readSize : {std::size_t{16}, std::size_t{100}, BlockReader::kReadSize}) {
         SCOPED_TRACE(readSize);
         const Collected collected = Collect(GetParam().Lines, readSize);
-        const bool grid = !GetParam().Lines.empty() && IsTabDelimited(GetParam().Lines.front());
         Tree before;
         for (const Tree &now : collected.Growing) {
             EXPECT_TRUE(GrewFrom(before, now));
             before = now;
-            if (!grid) {
-                EXPECT_TRUE(now.empty());
-            }
         }
         if (collected.How == UsersCollector::Finished::Grown) {
             EXPECT_TRUE(GrewFrom(before, collected.Users));
@@ -196,7 +192,7 @@ TEST_P(UsersCollectorCases, TreeSoFarGrowsIntoTheFinishedOne)
         const bool remade = std::string_view(GetParam().Name) == "GridFormUtf8";
         EXPECT_EQ(collected.How == UsersCollector::Finished::Remade, remade);
         // Small reads cut these logs in many blocks: the tree shows early.
-        if (grid && !remade && !collected.Users.empty() && readSize == 16) {
+        if (!remade && !collected.Users.empty() && readSize == 16) {
             EXPECT_FALSE(before.empty());
         }
     }
