@@ -94,6 +94,14 @@ void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(LineText.data() + offset));
             return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, tab)));
         };
+        // 64 bytes a step while they last: fewer, better predicted steps.
+        for (; i + 64 <= n && count < fieldLimit; i += 64) {
+            std::uint64_t mask = tabsAt(i) | std::uint64_t{tabsAt(i + 16)} << 16 |
+                                 std::uint64_t{tabsAt(i + 32)} << 32 |
+                                 std::uint64_t{tabsAt(i + 48)} << 48;
+            for (; mask != 0; mask &= mask - 1)
+                tabs[count++] = i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
         for (; i < n && count < fieldLimit; i += 16) {
             // The last block is read from the line's last 16 bytes, less
             // those already seen.

@@ -84,6 +84,6 @@ private:
     std::string_view line_;
     unsigned present_ = 0;
     // Where each field read ends (its tab, or the end of the text taken),
-    // with room for the tabs of one more 16-byte block while they are found.
-    std::size_t ends_[kFieldsRead + 16];
+    // with room for the tabs of one more 64-byte step while they are found.
+    std::size_t ends_[kFieldsRead + 64];
 };

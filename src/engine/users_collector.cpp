@@ -137,6 +137,8 @@ void UsersCollector::AddBatch()
 
 void UsersCollector::Growth::Note(const UsersTree &tree, UsersTree::Added added)
 {
+    if (!added.NewUser && !added.NewId)
+        return;
     const UsersTree::User &user = tree.Users()[added.User];
     if (added.NewUser) {
         texts_.Push(user.Text);

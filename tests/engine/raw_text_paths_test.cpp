@@ -131,8 +131,14 @@ TEST(RecordLayout, SplitsAsThePlainWalk)
     std::mt19937 random(12);
     TraceRecord split;
     TraceRecord plain;
-    for (int round = 0; round < 3000; ++round) {
-        const std::string line = RandomRecordLine(random);
+    // Runs of tabs longer than a step of the tab search, at every offset.
+    std::vector<std::string> lines;
+    for (std::size_t lead = 0; lead < 70; lead += 3)
+        lines.push_back(std::string(lead, 'x') + std::string(130, '\t') + "end");
+    for (int round = 0; round < 3000; ++round)
+        lines.push_back(RandomRecordLine(random));
+    for (std::size_t round = 0; round < lines.size(); ++round) {
+        const std::string &line = lines[round];
         reference::SplitRecord(line, split);
         PlainSplit(line, plain);
         ASSERT_EQ(split.RecordCols, plain.RecordCols) << round;
