@@ -46,4 +46,32 @@ TEST(DistinctTexts, GrowingLosesNothing)
     EXPECT_EQ(Texts(texts), expected);
 }
 
+// Batches of every size, across growths, holding texts met in earlier
+// batches and texts repeated within the batch: each text met first is added
+// once and reported once, in order, as one Add at a time would.
+TEST(DistinctTexts, AddAllAddsAsAddDoes)
+{
+    DistinctTexts batched;
+    DistinctTexts single;
+    std::vector<std::string> reported;
+    std::vector<std::string> expected;
+    int next = 0;
+    for (std::size_t size = 0; size < 700; size += 13) {
+        TextList batch;
+        for (std::size_t i = 0; i < size; ++i) {
+            const int n = i % 3 == 0 ? next / 2 : next++;
+            const std::string text = "k" + std::to_string(n % 5000);
+            batch.Push(text);
+            if (single.Add(text))
+                expected.push_back(text);
+        }
+        TextList added;
+        batched.AddAll(batch, added);
+        added.ForEach([&](std::string_view text) { reported.emplace_back(text); });
+    }
+    EXPECT_GT(expected.size(), 5000u / 2);
+    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(Texts(batched), expected);
+}
+
 } // namespace
