@@ -73,8 +73,8 @@ void RecordAtEnd::ApplyTo(TraceRecord &record, LetterCase letters) const
 // and the rest of the line is then cut to 2000 characters, a cut that each
 // later step keeps (it cuts within the one before). The walk ends after 15
 // fields or where nothing is left, so a tab at the very end of the text taken
-// adds no empty field. Here the tabs are found first, 16 bytes at a time, and
-// the fields follow from them.
+// adds no empty field. Here the tabs are found first, 64 bytes a step and then
+// 16 for the rest, and the fields follow from them.
 void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
 {
     line_ = LineText;
