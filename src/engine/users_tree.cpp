@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kUserMarker = "USER=";
 constexpr std::string_view kSpidMarker = "SPID=";
 constexpr std::size_t kUserWindow = 100;
-constexpr std::size_t kSpidWindow = 10;
+constexpr std::size_t kSpidWindow = UsersTree::kMaxIdBytes + 1;
 
 // The text after the first `marker` up to the first `end` within `window`
 // characters (the end character kept when `keepEnd`); none when either is
@@ -124,12 +124,12 @@ bool UsersSelection::MatchesFields(const std::array<std::string_view, kGridColum
     AppendRecordLabel(columns, scratch);
     if (!text::ContainsInUpper(scratch, user_, letters_, upper_))
         return false;
-    return spid_.empty() || text::IndexOfInUpper(columns[kIdCol], spid_) != std::string::npos;
+    return spid_.empty() || text::ContainsInUpper(columns[kIdCol], spid_, letters_, upper_);
 }
 
 bool UsersSelection::MatchesCommentText(std::string_view LineText) const
 {
     if (user_.empty() || !text::ContainsInUpper(LineText, userNeedle_, letters_, upper_))
         return false;
-    return spid_.empty() || text::ContainsInUpper(LineText, spidNeedle_);
+    return spid_.empty() || text::ContainsInUpper(LineText, spidNeedle_, letters_, upper_);
 }

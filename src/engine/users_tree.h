@@ -20,6 +20,8 @@ public:
         std::string Text;
         std::vector<std::string> Ids;
     };
+    // The ID ends at a "," within the 10 characters it is looked for in.
+    static constexpr std::size_t kMaxIdBytes = 9;
 
     // What AddLineToUsers added, if anything: the user, and the connection
     // as the user's last.

@@ -171,6 +171,39 @@ TEST(UsersSelection, MatchesRecordsBySubstring)
             << c.record.RecordColsUpper[kDbUserCol] << " ID " << c.record.RecordColsUpper[kIdCol];
 }
 
+// A UTF-8 log's tree shows its connections upper-cased beyond ASCII: such a
+// connection selected finds the lines it was read from, in both forms.
+TEST(UsersSelection, ConnectionsBeyondAsciiMatchByTheLogsLetters)
+{
+    const TreeSelection node{"\xd0\xb8"
+                             "5",
+                             "JOE(D/L)", true}; // "и5"
+    const UsersSelection unicode(node, LetterCase::Unicode);
+    EXPECT_EQ(unicode.SelectedSpid(), "\xd0\x98"
+                                      "5");
+    std::string scratch;
+    EXPECT_TRUE(unicode.MatchesFields(Columns(Record("joe", "d", "l", "T",
+                                                     "\xd0\xb8"
+                                                     "5")),
+                                      scratch));
+    EXPECT_FALSE(unicode.MatchesFields(Columns(Record("joe", "d", "l", "T",
+                                                      "\xd0\xb8"
+                                                      "6")),
+                                       scratch));
+    EXPECT_TRUE(unicode.MatchesCommentText("-- USER=joe(d/l) SPID=\xd0\xb8"
+                                           "5,"));
+    EXPECT_FALSE(unicode.MatchesCommentText("-- USER=joe(d/l) SPID=\xd0\xb8"
+                                            "6,"));
+    // Windows-1252 upper-cases ASCII alone.
+    const UsersSelection ascii(TreeSelection{"\xe9"
+                                             "5",
+                                             "JOE(D/L)", true});
+    EXPECT_TRUE(ascii.MatchesCommentText("-- USER=joe(d/l) SPID=\xe9"
+                                         "5,"));
+    EXPECT_FALSE(ascii.MatchesCommentText("-- USER=joe(d/l) SPID=\xc9"
+                                          "5,"));
+}
+
 TEST(UsersSelection, MatchesCommentLinesByMarkers)
 {
     const UsersSelection joe(TreeSelection{"JOE(D/L)", "", false});

@@ -111,6 +111,8 @@ private slots:
     void boxTickedDuringAPassCountsFromTheNextPass_data();
     void boxTickedDuringAPassCountsFromTheNextPass();
     void importListsUsersPastAFullBox();
+    void connectionShowsItsWholeId_data();
+    void connectionShowsItsWholeId();
     void importListsUsersReadOverManyBlocks_data();
     void importListsUsersReadOverManyBlocks();
 };
@@ -635,6 +637,44 @@ void PassWindowTest::importListsUsersPastAFullBox()
     QCOMPARE(users->topLevelItem(1)->text(0), QString("BOB(X/BOB)"));
     QCOMPARE(users->topLevelItem(0)->childCount(), 2);
     QCOMPARE(users->topLevelItem(0)->child(1)->text(0), QString("3"));
+}
+
+void PassWindowTest::connectionShowsItsWholeId_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QString>("shown"); // empty: no connection
+    QTest::newRow("nine characters") << QByteArray("123456789") << QString("123456789");
+    QTest::newRow("ten are no ID") << QByteArray("1234567890") << QString();
+    QTest::newRow("UTF-8, nine bytes") << QByteArray("\xd0\xb8\xd0\xb8\xd0\xb8\xd0\xb8x")
+                                       << QString::fromUtf8("\xd0\x98\xd0\x98\xd0\x98\xd0\x98X");
+    // Upper case is ASCII's alone in Windows-1252.
+    QTest::newRow("Windows-1252, nine bytes") << QByteArray(9, '\xe9') << QString(9, QChar(0xe9));
+}
+
+// The connection's item shows the ID as read, up to the longest one taken,
+// and selecting it finds the ID's lines.
+void PassWindowTest::connectionShowsItsWholeId()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QString, shown);
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    f.Import(f.WriteLog("t.log", "-- 03/15/99 New Connection (SPID=" + id +
+                                     ", USER=sa(X/sa))\r\n"
+                                     "select 1\r\n"
+                                     "-- 03/15/99 New Connection (SPID=2, USER=sa(X/sa))\r\n"
+                                     "select 2\r\n"));
+    auto *users = f.Get<ui::TreeView>("Users");
+    QCOMPARE(users->topLevelItemCount(), 1);
+    const QTreeWidgetItem *user = users->topLevelItem(0);
+    QCOMPARE(user->childCount(), shown.isEmpty() ? 1 : 2);
+    if (shown.isEmpty())
+        return;
+    QCOMPARE(user->child(0)->text(0), shown);
+    f.Click("UserChk");
+    SelectInTree(f, user->child(0));
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), QStringList{"select 1"});
 }
 
 void PassWindowTest::importListsUsersReadOverManyBlocks_data()
