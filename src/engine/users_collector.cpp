@@ -10,8 +10,14 @@
 
 namespace {
 
-constexpr unsigned kKeyColumns =
-    1u << kDbUserCol | 1u << kIdCol | 1u << kLoginIdCol | 1u << kTerminalIdCol | 1u << kDomainCol;
+constexpr int kKeyColumnList[] = {kDbUserCol, kIdCol, kLoginIdCol, kTerminalIdCol, kDomainCol};
+constexpr unsigned kKeyColumns = [] {
+    unsigned mask = 0;
+    for (const int column : kKeyColumnList)
+        mask |= 1u << column;
+    return mask;
+}();
+constexpr unsigned kAllColumns = (1u << kGridColumns) - 1;
 // A power of two, well above the connections open at one time.
 constexpr std::size_t kLastKeys = 1024;
 // Keys looked up together, to ask for the set's memory ahead.
@@ -116,13 +122,13 @@ void UsersCollector::Collect(const LineBlock &block)
     for (std::int64_t line = block.FirstLine(); line < block.EndLine(); ++line) {
         const std::string_view lineText = text::Trim(block.Line(line));
         if (gridMode_)
-            CollectRecord(lineText);
+            CollectRecord(lineText, line);
         else
             CollectComment(lineText, line);
     }
     if (gridMode_) {
         AddBatch();
-        KeepColumns();
+        KeepColumns(block);
     }
 }
 
@@ -174,19 +180,22 @@ void UsersCollector::Growth::Swap(Growth &other) noexcept
     owners_.swap(other.owners_);
 }
 
-// The record's columns as this line leaves them, and its key if it names a
-// user.
-void UsersCollector::CollectRecord(std::string_view lineText)
+// The key's columns as this line leaves them, and its key if it names a
+// user. The other columns are read at the block's end, from the last line
+// that set each.
+void UsersCollector::CollectRecord(std::string_view lineText, std::int64_t line)
 {
     layout_.Scan(lineText);
     const unsigned present = layout_.Present();
-    for (unsigned mask = present; mask != 0; mask &= mask - 1) {
-        const int column = std::countr_zero(mask);
-        columns_[column] = layout_.Column(column);
-    }
     set_ |= present;
+    NoteSetter(present, line);
     // A line that sets none of the key's columns repeats the key before it.
-    if ((present & kKeyColumns) == 0 || columns_[kDbUserCol].empty())
+    if ((present & kKeyColumns) == 0)
+        return;
+    for (const int column : kKeyColumnList)
+        if (present >> column & 1u)
+            columns_[column] = layout_.Column(column);
+    if (columns_[kDbUserCol].empty())
         return;
     BuildRawRecordUserKey(columns_, key_);
     std::string &last = LastKeyOf(columns_[kIdCol]);
@@ -196,6 +205,16 @@ void UsersCollector::CollectRecord(std::string_view lineText)
     batch_.Push(key_);
     if (batch_.Count() == kBatch)
         AddBatch();
+}
+
+void UsersCollector::NoteSetter(unsigned present, std::int64_t line)
+{
+    if (present == kAllColumns) {
+        lastSetterOfAll_ = line + 1;
+        return;
+    }
+    for (unsigned mask = present; mask != 0; mask &= mask - 1)
+        lastSetter_[std::countr_zero(mask)] = line + 1;
 }
 
 std::string &UsersCollector::LastKeyOf(std::string_view id)
@@ -225,11 +244,21 @@ void UsersCollector::AddToTree(std::string_view key)
 }
 
 // The columns outlive the block they were read from.
-void UsersCollector::KeepColumns()
+void UsersCollector::KeepColumns(const LineBlock &block)
 {
+    RecordLayout layout;
+    std::int64_t scanned = 0;
     for (int column = 0; column < kGridColumns; ++column) {
-        if (columns_[column].data() != kept_[column].data())
-            kept_[column].assign(columns_[column]);
+        const std::int64_t setter = std::max(lastSetter_[column], lastSetterOfAll_);
+        lastSetter_[column] = 0;
+        if (setter == 0)
+            continue;
+        if (setter != scanned) {
+            layout.Scan(text::Trim(block.Line(setter - 1)));
+            scanned = setter;
+        }
+        kept_[column].assign(layout.Column(column));
         columns_[column] = kept_[column];
     }
+    lastSetterOfAll_ = 0;
 }

@@ -61,9 +61,10 @@ private:
     // Waits until the block handed over is done; its failure is thrown.
     void WaitUntilIdle(std::unique_lock<std::mutex> &lock);
     void Collect(const LineBlock &block);
-    void CollectRecord(std::string_view lineText);
+    void CollectRecord(std::string_view lineText, std::int64_t line);
+    void NoteSetter(unsigned present, std::int64_t line);
     void CollectComment(std::string_view lineText, std::int64_t line);
-    void KeepColumns();
+    void KeepColumns(const LineBlock &block);
     void AddBatch();
     // Adds the line or key, upper-cased as ASCII, to the tree, and notes
     // what it gained for TreeSoFar.
@@ -111,9 +112,13 @@ private:
     // last key of each "ID" (by a hash of it) spares most lookups in the
     // set, whose memory the lookups, made in batches, ask for ahead.
     RecordLayout layout_;
-    std::array<std::string_view, kGridColumns> columns_{};
-    std::array<std::string, kGridColumns> kept_;
+    std::array<std::string_view, kGridColumns> columns_{}; // the key's, in the block
+    std::array<std::string, kGridColumns> kept_;           // all, at the block's end
     unsigned set_ = 0;
+    // The line of the block (plus one, 0 for none) that last set each
+    // column, and every column.
+    std::array<std::int64_t, kGridColumns> lastSetter_{};
+    std::int64_t lastSetterOfAll_ = 0;
     std::string key_;
     std::vector<std::string> lastKeys_;
     DistinctTexts keys_;
