@@ -213,9 +213,11 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
     lines->origin_ = std::move(origin);
     lines->readSize_ = readSize;
 
-    // The first read, as large as the others, also shows the byte order mark.
-    std::string head = ReadHead(input, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                           limit, std::max(readSize, kMarkBytes))));
+    // Only the byte order mark is read ahead: a whole block read into a
+    // buffer of its own, then copied, costs the first block its time twice
+    // over in fresh memory.
+    std::string head =
+        ReadHead(input, static_cast<std::size_t>(std::min<std::uint64_t>(limit, kMarkBytes)));
     const std::optional<ByteOrderMark> mark = MarkAtStart(head);
     lines->encoding_ = encoding ? *encoding : mark ? mark->Encoding : TextEncoding::Windows1252;
     lines->markSize_ = mark && mark->Encoding == lines->encoding_ ? mark->Size : 0;

@@ -275,7 +275,8 @@ TEST_F(LogReader, ProgressSeesTheBytesAndCanCancel)
             return true;
         },
         small);
-    EXPECT_EQ(seen, (std::vector<std::uint64_t>{4096, 8192, 10000}));
+    // The first three bytes are read alone, for a byte order mark.
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{3, 4099, 8195, 10000}));
 
     int asked = 0;
     EXPECT_THROW(ReadLogFile(
@@ -465,8 +466,9 @@ TEST_F(LogStoreFile, ReadFailureWhileReadingAgain)
 {
     int reads = 0;
     const FileCalls failingLater{[&](int fd, char *buffer, std::size_t count) -> long {
-        // The import's read and its look for more, then the first read again.
-        if (++reads > 2) {
+        // The import's look for a byte order mark, its read and its look for
+        // more, then the first read again.
+        if (++reads > 3) {
             errno = EIO;
             return -1;
         }
