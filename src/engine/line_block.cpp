@@ -124,7 +124,7 @@ void BlockReader::Reserve(std::size_t bytes)
 {
     if (bytes <= halves_[current_].Capacity)
         return;
-    std::unique_ptr<char[]> bigger(new char[bytes]);
+    ReadBuffer bigger = MakeReadBuffer(bytes);
     if (size_ > 0)
         std::memcpy(bigger.get(), Buffer().get(), size_);
     Buffer() = std::move(bigger);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "read_buffer.h"
 #include "utf8_check.h"
 
 // Bytes of a log as they come: from the log file, from memory, from a stream.
@@ -150,7 +151,7 @@ private:
     std::uint64_t left_; // bytes the limit still allows
     std::size_t readSize_;
     struct Half {
-        std::unique_ptr<char[]> Buffer;
+        ReadBuffer Buffer;
         std::size_t Capacity = 0;
         // Line ends of its block, with room to spare for the scan's wide
         // writes.
@@ -161,8 +162,8 @@ private:
     };
     Half halves_[2];
     int current_ = 0;
-    std::unique_ptr<char[]> &Buffer() { return halves_[current_].Buffer; }
-    const std::unique_ptr<char[]> &Buffer() const { return halves_[current_].Buffer; }
+    ReadBuffer &Buffer() { return halves_[current_].Buffer; }
+    const ReadBuffer &Buffer() const { return halves_[current_].Buffer; }
     std::vector<std::size_t> &Ends() { return halves_[current_].Ends; }
     LineBlock &Block() { return halves_[current_].Block; }
     std::size_t size_ = 0; // bytes in the current half's buffer
