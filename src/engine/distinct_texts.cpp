@@ -86,7 +86,7 @@ void DistinctTexts::Clear()
 
 void DistinctTexts::Grow()
 {
-    std::vector<Slot> old = std::move(slots_);
+    const Slots old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot &slot : old) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "huge_pages.h"
+
 // Texts one after another, each after its length: many short texts kept
 // without an allocation each.
 class TextList {
@@ -41,7 +43,7 @@ public:
 
 private:
     static constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
-    std::string bytes_;
+    std::basic_string<char, std::char_traits<char>, huge_pages::Allocator<char>> bytes_;
     std::size_t count_ = 0;
 };
 
@@ -79,8 +81,10 @@ private:
     bool Add(std::string_view text, std::uint64_t hash);
     void Grow();
 
+    using Slots = std::vector<Slot, huge_pages::Allocator<Slot>>;
+
     TextList texts_;
     // Open addressing, linear probing, at most half full; a power of two.
-    std::vector<Slot> slots_;
+    Slots slots_;
     std::vector<Pending> pending_; // AddAll's batch, with the hashes
 };

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "read_buffer.h"
+#include "huge_pages.h"
 #include "utf8_check.h"
 
 // Bytes of a log as they come: from the log file, from memory, from a stream.
