@@ -51,6 +51,25 @@ constexpr FieldTables MakeFieldTables()
 constexpr FieldTables kTables = MakeFieldTables();
 static_assert(kTables.ColumnsAgree, "kFieldOfColumn must invert kFieldColumn");
 
+// std::popcount is a call without the instruction, which the portable
+// build cannot assume.
+int CountBits(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + (x >> 2 & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>(x * 0x0101010101010101u >> 56);
+}
+
+#if defined(__SSE2__)
+// Bit i is set when bytes[i] is a tab, for 16 bytes.
+unsigned TabsAt(const char *bytes)
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
+}
+#endif
+
 } // namespace
 
 void TraceRecord::Release()
@@ -89,12 +108,7 @@ void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
     std::size_t i = 0;
 #if defined(__SSE2__)
     if (n >= 16) {
-        const __m128i tab = _mm_set1_epi8('\t');
-        auto tabsAt = [&](std::size_t offset) {
-            const __m128i chunk =
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(LineText.data() + offset));
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, tab)));
-        };
+        auto tabsAt = [&](std::size_t offset) { return TabsAt(LineText.data() + offset); };
         // 64 bytes a step while they last: fewer, better predicted steps.
         for (; i + 64 <= n && count < fieldLimit; i += 64) {
             std::uint64_t mask = tabsAt(i) | std::uint64_t{tabsAt(i + 16)} << 16 |
@@ -133,4 +147,68 @@ void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
         fields = count + 1;
     }
     present_ = kTables.PresentOfFieldCount[fields];
+}
+
+// The user's fields are the first and the last but one of a full record:
+// counting the tabs, then finding the first four and the last three, costs
+// less than noting where each lies. Lines this path does not fit (short,
+// long enough for the cut, or with more fields than are read) take Scan.
+void RecordLayout::ScanUserFields(std::string_view LineText)
+{
+#if defined(__SSE2__)
+    const std::size_t n = LineText.size();
+    if (n < 16 || n > kRestLimit + 1) {
+        Scan(LineText);
+        return;
+    }
+    // Bit i of masks[c] is set when byte 64 c + i is a tab.
+    std::uint64_t masks[(kRestLimit + 1 + 63) / 64];
+    int chunks = 0;
+    int tabs = 0;
+    const char *const text = LineText.data();
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const std::uint64_t mask = TabsAt(text + i) | std::uint64_t{TabsAt(text + i + 16)} << 16 |
+                                   std::uint64_t{TabsAt(text + i + 32)} << 32 |
+                                   std::uint64_t{TabsAt(text + i + 48)} << 48;
+        masks[chunks++] = mask;
+        tabs += CountBits(mask);
+    }
+    if (i < n) {
+        std::uint64_t mask = 0;
+        for (std::size_t j = i; j < n; j += 16) {
+            // The last 16 bytes, less those already seen.
+            const unsigned part =
+                j + 16 <= n ? TabsAt(text + j) : TabsAt(text + n - 16) >> (j - (n - 16));
+            mask |= std::uint64_t{part} << (j - i);
+        }
+        masks[chunks++] = mask;
+        tabs += CountBits(mask);
+    }
+    if (tabs == 0 || tabs >= kFieldsRead) {
+        Scan(LineText);
+        return;
+    }
+    line_ = LineText;
+    int front = 0;
+    for (int c = 0; c < chunks && front < 4; ++c)
+        for (std::uint64_t mask = masks[c]; mask != 0 && front < 4; mask &= mask - 1)
+            ends_[front++] =
+                64 * static_cast<std::size_t>(c) + static_cast<std::size_t>(std::countr_zero(mask));
+    int back = tabs;
+    for (int c = chunks - 1; c >= 0 && back > tabs - 3; --c)
+        for (std::uint64_t mask = masks[c]; mask != 0 && back > tabs - 3;
+             mask &= ~(std::uint64_t{1} << 63 >> std::countl_zero(mask)))
+            ends_[--back] = 64 * static_cast<std::size_t>(c) + 63 -
+                            static_cast<std::size_t>(std::countl_zero(mask));
+    // As in Scan: the text after the last tab is a field, unless empty.
+    int fields = tabs;
+    if (ends_[tabs - 1] + 1 < n) {
+        ends_[tabs] = n;
+        fields = tabs + 1;
+    }
+    present_ = kTables.PresentOfFieldCount[fields];
+#else
+    Scan(LineText);
+#endif
 }

@@ -70,6 +70,12 @@ public:
     }
     // The same for another line, reusing this object.
     void Scan(std::string_view LineText, int fieldLimit = kFieldsRead);
+    // The columns a record's user and connection are read from.
+    static constexpr int kUserColumns[] = {kDbUserCol, kIdCol, kLoginIdCol, kTerminalIdCol,
+                                           kDomainCol};
+    // As Scan, for a reader of the user's columns alone: Present() is whole,
+    // Column() holds only for the user's columns.
+    void ScanUserFields(std::string_view LineText);
     // Bit c is set when the line has a field for column c.
     unsigned Present() const { return present_; }
     // The field of a present column.

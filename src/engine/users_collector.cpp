@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr int kKeyColumnList[] = {kDbUserCol, kIdCol, kLoginIdCol, kTerminalIdCol, kDomainCol};
 constexpr unsigned kKeyColumns = [] {
     unsigned mask = 0;
-    for (const int column : kKeyColumnList)
+    for (const int column : RecordLayout::kUserColumns)
         mask |= 1u << column;
     return mask;
 }();
@@ -185,22 +184,22 @@ void UsersCollector::Growth::Swap(Growth &other) noexcept
 // that set each.
 void UsersCollector::CollectRecord(std::string_view lineText, std::int64_t line)
 {
-    layout_.Scan(lineText);
+    layout_.ScanUserFields(lineText);
     const unsigned present = layout_.Present();
     set_ |= present;
     NoteSetter(present, line);
     // A line that sets none of the key's columns repeats the key before it.
     if ((present & kKeyColumns) == 0)
         return;
-    for (const int column : kKeyColumnList)
+    for (const int column : RecordLayout::kUserColumns)
         if (present >> column & 1u)
             columns_[column] = layout_.Column(column);
     if (columns_[kDbUserCol].empty())
         return;
-    BuildRawRecordUserKey(columns_, key_);
     std::string &last = LastKeyOf(columns_[kIdCol]);
-    if (last == key_)
+    if (RawRecordUserKeyIs(columns_, last))
         return;
+    BuildRawRecordUserKey(columns_, key_);
     last = key_;
     batch_.Push(key_);
     if (batch_.Count() == kBatch)

@@ -1,5 +1,6 @@
 #include "users_tree.h"
 
+#include <cstring>
 #include <optional>
 
 #include "letter_case.h"
@@ -39,20 +40,27 @@ template <class Columns> void AppendRecordLabel(const Columns &cols, std::string
     out += ')';
 }
 
-template <class Columns> void AppendRecordUserKey(const Columns &cols, std::string &key)
+// The pieces of a record's user key, in order.
+template <class Columns, class F> void ForEachKeyPiece(const Columns &cols, F piece)
 {
-    key.assign(kUserMarker);
-    key += cols[kDbUserCol];
-    key += '(';
-    key += cols[kDomainCol];
+    piece(kUserMarker);
+    piece(std::string_view(cols[kDbUserCol]));
+    piece("(");
+    piece(std::string_view(cols[kDomainCol]));
     if (std::string_view(cols[kTerminalIdCol]).empty())
         return;
-    key += '/';
-    key += cols[kLoginIdCol];
-    key += ')';
-    key += kSpidMarker;
-    key += cols[kIdCol];
-    key += ',';
+    piece("/");
+    piece(std::string_view(cols[kLoginIdCol]));
+    piece(")");
+    piece(kSpidMarker);
+    piece(std::string_view(cols[kIdCol]));
+    piece(",");
+}
+
+template <class Columns> void AppendRecordUserKey(const Columns &cols, std::string &key)
+{
+    key.clear();
+    ForEachKeyPiece(cols, [&](std::string_view piece) { key += piece; });
 }
 
 } // namespace
@@ -103,6 +111,19 @@ void BuildRawRecordUserKey(const std::array<std::string_view, kGridColumns> &col
                            std::string &key)
 {
     AppendRecordUserKey(columns, key);
+}
+
+bool RawRecordUserKeyIs(const std::array<std::string_view, kGridColumns> &columns,
+                        std::string_view key)
+{
+    std::size_t at = 0;
+    bool same = true;
+    ForEachKeyPiece(columns, [&](std::string_view piece) {
+        same = same && piece.size() <= key.size() - at &&
+               std::memcmp(key.data() + at, piece.data(), piece.size()) == 0;
+        at += piece.size();
+    });
+    return same && at == key.size();
 }
 
 UsersSelection::UsersSelection(const TreeSelection &node, LetterCase letters) : letters_(letters)

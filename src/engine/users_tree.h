@@ -69,6 +69,10 @@ void BuildRecordUserKey(const std::array<std::string_view, kGridColumns> &column
 // add the same to the tree, whatever the letter case.
 void BuildRawRecordUserKey(const std::array<std::string_view, kGridColumns> &columns,
                            std::string &key);
+// Whether `key` is the one BuildRawRecordUserKey would build: a record that
+// repeats the key of the last one of its connection costs no copy.
+bool RawRecordUserKeyIs(const std::array<std::string_view, kGridColumns> &columns,
+                        std::string_view key);
 
 // A node of the Users tree as selected in the window.
 struct TreeSelection {

@@ -137,6 +137,16 @@ TEST(RecordLayout, SplitsAsThePlainWalk)
         lines.push_back(std::string(lead, 'x') + std::string(130, '\t') + "end");
     for (int round = 0; round < 3000; ++round)
         lines.push_back(RandomRecordLine(random));
+    // Up to 16 fields, short enough that the user's come at every place of
+    // the steps, from lines of a few bytes to lines past the cut.
+    for (int round = 0; round < 3000; ++round) {
+        std::string line = RandomText(random, "aB ", random() % 40);
+        for (int fields = 1 + static_cast<int>(random() % 16); fields > 1; --fields)
+            line += "\t" + RandomText(random, "aB ", random() % 150);
+        lines.push_back(line);
+    }
+    for (std::size_t size = 1990; size < 2010; ++size)
+        lines.push_back(std::string(size - 4, 'x') + "\ta\tb");
     for (std::size_t round = 0; round < lines.size(); ++round) {
         const std::string &line = lines[round];
         reference::SplitRecord(line, split);
@@ -144,8 +154,16 @@ TEST(RecordLayout, SplitsAsThePlainWalk)
         ASSERT_EQ(split.RecordCols, plain.RecordCols) << round;
         ASSERT_EQ(split.RecordColsUpper, plain.RecordColsUpper) << round;
 
-        // Looking only as far as "Command" finds the same fields up to it.
+        // Looking only as far as "Command" finds the same fields up to it,
+        // and looking for the user's fields alone finds those.
         const RecordLayout full(line);
+        RecordLayout user;
+        user.ScanUserFields(line);
+        ASSERT_EQ(user.Present(), full.Present()) << round;
+        for (const int column : RecordLayout::kUserColumns)
+            if (full.Present() >> column & 1u) {
+                ASSERT_EQ(user.Column(column), full.Column(column)) << round;
+            }
         const RecordLayout head(line, RecordLayout::kFieldsToCommand);
         for (int column = 0; column < kGridColumns; ++column) {
             const bool inHead =

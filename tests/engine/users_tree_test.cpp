@@ -117,6 +117,32 @@ TEST(UsersTree, KeysOfTheGridForm)
     }
 }
 
+// Telling a record's key from its columns agrees with building it: keys that
+// differ in one piece, in length at either end, or only in where the pieces
+// meet, and both forms of key.
+TEST(UsersTree, KeyToldFromTheColumnsAsBuilt)
+{
+    const TraceRecord records[] = {
+        Record("JOE", "DOM", "LOG", "T1", "51"), Record("JOE", "DOM", "LOG", "", "51"),
+        Record("JOE", "DOM", "LOG", "T1", "5"),  Record("JO", "EDOM", "LOG", "T1", "51"),
+        Record("JOE", "DOM", "LOG", "T2", "51"), Record("", "", "", "T", ""),
+        Record("JOE", "DOM", "LOGX", "T", "51"), Record("JOE", "DOM", "", "", ""),
+    };
+    std::vector<std::string> keys = {"", "USER=", "USER=JOE(DOM/LOG)SPID=51,x",
+                                     "USER=JOE(DOM/LOG)SPID=51", "USER=JOE(DOM/LOG)SPID=52,"};
+    std::string key;
+    for (const TraceRecord &record : records) {
+        BuildRawRecordUserKey(Columns(record), key);
+        keys.push_back(key);
+    }
+    for (const TraceRecord &record : records) {
+        BuildRawRecordUserKey(Columns(record), key);
+        for (const std::string &other : keys)
+            EXPECT_EQ(RawRecordUserKeyIs(Columns(record), other), other == key)
+                << key << " / " << other;
+    }
+}
+
 TEST(UsersTree, ClearEmptiesTheIndexesToo)
 {
     UsersTree tree;
