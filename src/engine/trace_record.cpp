@@ -68,6 +68,18 @@ unsigned TabsAt(const char *bytes)
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
 }
+
+// The same for 64 bytes.
+std::uint64_t TabsIn64(const char *bytes)
+{
+    return TabsAt(bytes) | std::uint64_t{TabsAt(bytes + 16)} << 16 |
+           std::uint64_t{TabsAt(bytes + 32)} << 32 | std::uint64_t{TabsAt(bytes + 48)} << 48;
+}
+
+std::uint64_t TopBit(std::uint64_t mask)
+{
+    return std::uint64_t{1} << 63 >> std::countl_zero(mask);
+}
 #endif
 
 } // namespace
@@ -110,13 +122,9 @@ void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
     if (n >= 16) {
         auto tabsAt = [&](std::size_t offset) { return TabsAt(LineText.data() + offset); };
         // 64 bytes a step while they last: fewer, better predicted steps.
-        for (; i + 64 <= n && count < fieldLimit; i += 64) {
-            std::uint64_t mask = tabsAt(i) | std::uint64_t{tabsAt(i + 16)} << 16 |
-                                 std::uint64_t{tabsAt(i + 32)} << 32 |
-                                 std::uint64_t{tabsAt(i + 48)} << 48;
-            for (; mask != 0; mask &= mask - 1)
+        for (; i + 64 <= n && count < fieldLimit; i += 64)
+            for (std::uint64_t mask = TabsIn64(LineText.data() + i); mask != 0; mask &= mask - 1)
                 tabs[count++] = i + static_cast<std::size_t>(std::countr_zero(mask));
-        }
         for (; i < n && count < fieldLimit; i += 16) {
             // The last block is read from the line's last 16 bytes, less
             // those already seen.
@@ -157,50 +165,48 @@ void RecordLayout::ScanUserFields(std::string_view LineText)
 {
 #if defined(__SSE2__)
     const std::size_t n = LineText.size();
-    if (n < 16 || n > kRestLimit + 1) {
+    if (n < 64 || n > kRestLimit + 1) {
         Scan(LineText);
         return;
     }
-    // Bit i of masks[c] is set when byte 64 c + i is a tab.
+    // Bit i of masks[c] is set when byte 64 c + i is a tab; bit i of last,
+    // when byte n - 64 + i is.
+    const char *const text = LineText.data();
     std::uint64_t masks[(kRestLimit + 1 + 63) / 64];
     int chunks = 0;
     int tabs = 0;
-    const char *const text = LineText.data();
-    std::size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const std::uint64_t mask = TabsAt(text + i) | std::uint64_t{TabsAt(text + i + 16)} << 16 |
-                                   std::uint64_t{TabsAt(text + i + 32)} << 32 |
-                                   std::uint64_t{TabsAt(text + i + 48)} << 48;
-        masks[chunks++] = mask;
-        tabs += CountBits(mask);
+    for (std::size_t at = 0; at + 64 <= n; at += 64) {
+        masks[chunks] = TabsIn64(text + at);
+        tabs += CountBits(masks[chunks++]);
     }
-    if (i < n) {
-        std::uint64_t mask = 0;
-        for (std::size_t j = i; j < n; j += 16) {
-            // The last 16 bytes, less those already seen.
-            const unsigned part =
-                j + 16 <= n ? TabsAt(text + j) : TabsAt(text + n - 16) >> (j - (n - 16));
-            mask |= std::uint64_t{part} << (j - i);
-        }
-        masks[chunks++] = mask;
-        tabs += CountBits(mask);
+    const std::uint64_t last = TabsIn64(text + n - 64);
+    if (const std::size_t rest = n % 64; rest != 0) {
+        masks[chunks] = last >> (64 - rest);
+        tabs += CountBits(masks[chunks++]);
     }
     if (tabs == 0 || tabs >= kFieldsRead) {
         Scan(LineText);
         return;
     }
     line_ = LineText;
+    const int want = std::min(tabs, 3);
     int front = 0;
-    for (int c = 0; c < chunks && front < 4; ++c)
+    for (int c = 0; front < std::min(tabs, 4); ++c)
         for (std::uint64_t mask = masks[c]; mask != 0 && front < 4; mask &= mask - 1)
             ends_[front++] =
                 64 * static_cast<std::size_t>(c) + static_cast<std::size_t>(std::countr_zero(mask));
+    // The last tabs lie most often within the last 64 bytes.
     int back = tabs;
-    for (int c = chunks - 1; c >= 0 && back > tabs - 3; --c)
-        for (std::uint64_t mask = masks[c]; mask != 0 && back > tabs - 3;
-             mask &= ~(std::uint64_t{1} << 63 >> std::countl_zero(mask)))
-            ends_[--back] = 64 * static_cast<std::size_t>(c) + 63 -
-                            static_cast<std::size_t>(std::countl_zero(mask));
+    for (std::uint64_t mask = last; mask != 0 && back > tabs - want; mask &= ~TopBit(mask))
+        ends_[--back] = n - 64 + 63 - static_cast<std::size_t>(std::countl_zero(mask));
+    if (back > tabs - want) {
+        back = tabs;
+        for (int c = chunks - 1; back > tabs - want; --c)
+            for (std::uint64_t mask = masks[c]; mask != 0 && back > tabs - want;
+                 mask &= ~TopBit(mask))
+                ends_[--back] = 64 * static_cast<std::size_t>(c) + 63 -
+                                static_cast<std::size_t>(std::countl_zero(mask));
+    }
     // As in Scan: the text after the last tab is a field, unless empty.
     int fields = tabs;
     if (ends_[tabs - 1] + 1 < n) {
