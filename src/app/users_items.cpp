@@ -2,10 +2,66 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "huge_pages.h"
 
 #include "text_codec.h"
 
 namespace {
+
+// The connections' items come by the hundred thousand and go together, with
+// the tree: they are kept in huge pages of their own, which cost a page fault
+// each instead of one per 4 KB. Used on the window's thread alone.
+class ItemPool {
+public:
+    void *Allocate(std::size_t size)
+    {
+        ++live_;
+        if (free_ != nullptr)
+            return std::exchange(free_, free_->Next);
+        if (used_ + size > kPiece) {
+            pieces_.push_back(huge_pages::Allocate(kPiece));
+            used_ = 0;
+        }
+        void *item = static_cast<char *>(pieces_.back()) + used_;
+        used_ += (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                 alignof(std::max_align_t);
+        return item;
+    }
+
+    void Free(void *item) noexcept
+    {
+        free_ = new (item) Freed{free_};
+        if (--live_ != 0)
+            return;
+        for (void *piece : pieces_)
+            huge_pages::Free(piece, kPiece);
+        pieces_.clear();
+        free_ = nullptr;
+        used_ = kPiece;
+    }
+
+private:
+    struct Freed {
+        Freed *Next;
+    };
+    static constexpr std::size_t kPiece = std::size_t{2} << 20;
+    std::vector<void *> pieces_;
+    std::size_t used_ = kPiece;
+    Freed *free_ = nullptr;
+    std::size_t live_ = 0;
+};
+
+// Never destroyed: items may outlive the statics at exit.
+ItemPool &ConnectionItems()
+{
+    static ItemPool *const pool = new ItemPool;
+    return *pool;
+}
 
 // A connection's item keeps its short, fixed text in itself. A log can name
 // hundreds of thousands of connections, and the text an item is given is
@@ -21,6 +77,9 @@ public:
         Q_ASSERT(text.size() <= kCapacity);
         std::copy_n(text.cbegin(), size_, text_.begin());
     }
+
+    static void *operator new(std::size_t size) { return ConnectionItems().Allocate(size); }
+    static void operator delete(void *item) noexcept { ConnectionItems().Free(item); }
 
     QVariant data(int column, int role) const override
     {
