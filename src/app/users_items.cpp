@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "huge_pages.h"
-
 #include "text_codec.h"
 
 namespace {

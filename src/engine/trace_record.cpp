@@ -51,6 +51,7 @@ constexpr FieldTables MakeFieldTables()
 constexpr FieldTables kTables = MakeFieldTables();
 static_assert(kTables.ColumnsAgree, "kFieldOfColumn must invert kFieldColumn");
 
+#if defined(__SSE2__)
 // std::popcount is a call without the instruction, which the portable
 // build cannot assume.
 int CountBits(std::uint64_t x)
@@ -61,7 +62,6 @@ int CountBits(std::uint64_t x)
     return static_cast<int>(x * 0x0101010101010101u >> 56);
 }
 
-#if defined(__SSE2__)
 // Bit i is set when bytes[i] is a tab, for 16 bytes.
 unsigned TabsAt(const char *bytes)
 {
@@ -157,10 +157,11 @@ void RecordLayout::Scan(std::string_view LineText, int fieldLimit)
     present_ = kTables.PresentOfFieldCount[fields];
 }
 
-// The user's fields are the first and the last but one of a full record:
+// A record's user is read from fields near its two ends (1 and 3, 12 to 14):
 // counting the tabs, then finding the first four and the last three, costs
 // less than noting where each lies. Lines this path does not fit (short,
-// long enough for the cut, or with more fields than are read) take Scan.
+// without a tab, long enough for the cut, or with more fields than are read)
+// take Scan.
 void RecordLayout::ScanUserFields(std::string_view LineText)
 {
 #if defined(__SSE2__)
