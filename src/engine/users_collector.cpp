@@ -1,6 +1,7 @@
 #include "users_collector.h"
 
 #include <bit>
+#include <cstring>
 
 #include "filter_options.h"
 #include "letter_case.h"
@@ -17,6 +18,13 @@ constexpr unsigned kKeyColumns = [] {
     return mask;
 }();
 constexpr unsigned kAllColumns = (1u << kGridColumns) - 1;
+
+// The text of a line from the start of `first` to the end of `last`.
+std::string_view Run(std::string_view first, std::string_view last)
+{
+    return {first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())};
+}
+
 // A power of two, well above the connections open at one time.
 constexpr std::size_t kLastKeys = 1024;
 // Keys looked up together, to ask for the set's memory ahead.
@@ -196,14 +204,30 @@ void UsersCollector::CollectRecord(std::string_view lineText, std::int64_t line)
             columns_[column] = layout_.Column(column);
     if (columns_[kDbUserCol].empty())
         return;
-    std::string &last = LastKeyOf(columns_[kIdCol]);
-    if (RawRecordUserKeyIs(columns_, last))
-        return;
-    BuildRawRecordUserKey(columns_, key_);
-    last = key_;
-    batch_.Push(key_);
-    if (batch_.Count() == kBatch)
-        AddBatch();
+    LastKey &last = LastKeyOf(columns_[kIdCol]);
+    // A record that sets the whole key names it in two runs of its text.
+    const bool whole = (present & kKeyColumns) == kKeyColumns;
+    std::string_view head, tail;
+    if (whole) {
+        head = Run(columns_[kDbUserCol], columns_[kIdCol]);
+        tail = Run(columns_[kDomainCol], columns_[kTerminalIdCol]);
+        if (last.Fields.size() == head.size() + tail.size() && last.HeadSize == head.size() &&
+            std::memcmp(last.Fields.data(), head.data(), head.size()) == 0 &&
+            std::memcmp(last.Fields.data() + head.size(), tail.data(), tail.size()) == 0)
+            return;
+    }
+    if (!RawRecordUserKeyIs(columns_, last.Key)) {
+        BuildRawRecordUserKey(columns_, key_);
+        last.Key = key_;
+        batch_.Push(key_);
+        if (batch_.Count() == kBatch)
+            AddBatch();
+    }
+    // Its key is taken now, whichever key the connection's next ones give.
+    if (whole) {
+        last.Fields.assign(head).append(tail);
+        last.HeadSize = head.size();
+    }
 }
 
 void UsersCollector::NoteSetter(unsigned present, std::int64_t line)
@@ -216,7 +240,7 @@ void UsersCollector::NoteSetter(unsigned present, std::int64_t line)
         lastSetter_[std::countr_zero(mask)] = line + 1;
 }
 
-std::string &UsersCollector::LastKeyOf(std::string_view id)
+UsersCollector::LastKey &UsersCollector::LastKeyOf(std::string_view id)
 {
     std::size_t hash = 0;
     for (const char c : id)

@@ -86,7 +86,8 @@ private:
         std::vector<std::uint32_t> owners_;
     };
 
-    std::string &LastKeyOf(std::string_view id);
+    struct LastKey;
+    LastKey &LastKeyOf(std::string_view id);
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -120,7 +121,15 @@ private:
     std::array<std::int64_t, kGridColumns> lastSetter_{};
     std::int64_t lastSetterOfAll_ = 0;
     std::string key_;
-    std::vector<std::string> lastKeys_;
+    // A connection's last key, and the text of the last of its records
+    // that set the whole key (DB User to ID, then Domain to Terminal Id): a
+    // record with the same text gives a key already taken.
+    struct LastKey {
+        std::string Key;
+        std::string Fields;
+        std::size_t HeadSize = 0;
+    };
+    std::vector<LastKey> lastKeys_;
     DistinctTexts keys_;
     TextList batch_;   // keys yet to be looked up
     TextList newKeys_; // the batch's keys met first

@@ -62,6 +62,17 @@ Tree BuiltByPass(const std::vector<std::string> &lines)
     return RunPass(setup).Users;
 }
 
+// A statement of connection 5 that sets every column, long enough for the
+// split's 64-byte steps.
+std::string Event(std::string_view user, std::string_view domain, std::string_view login,
+                  std::string_view terminal, std::string_view id = "1")
+{
+    return "SQL\t" + std::string(user) +
+           "\t1\t5\t03/15/99\t\tApp\tselect * from orders where id = " + std::string(id) +
+           "\t\t\t\t\t" + std::string(domain) + "\t" + std::string(login) + "\t" +
+           std::string(terminal);
+}
+
 struct Case {
     const char *Name;
     std::vector<std::string> Lines;
@@ -94,6 +105,15 @@ const Case kCases[] = {
       "SQL\teve\t4\t5\t03/15/99\t\tApp\tselect 4\t\t\t\t\tCORP\teve\tWS1", "SQL\teve\t5\t9075",
       "SQL\tbob\t6\t9075\t03/15/99\t\tApp\tselect 6\t\t\t\t\tCORP\tbob\tWS2",
       "SQL\teve\t7\t5\t03/15/99\t\tApp\tselect 4\t\t\t\t\tCORP\tEVE\tWS1"}},
+    // A connection's records alike but for one piece of the key, of the same
+    // length (Domain, Login ID; DB User), or an empty Terminal Id; then alike
+    // but for a field outside the key, then as the first again.
+    {"GridFormKeyChangesInOnePiece",
+     {Event("eve", "CORP", "eve", "WS1"), Event("eve", "DEVS", "eve", "WS1"),
+      Event("eve", "DEVS", "bob", "WS1"), Event("eve", "DEVS", "bob", ""),
+      Event("eve", "DEVS", "bob", "WS1"), Event("bob", "DEVS", "bob", "WS1"),
+      Event("bob", "DEVS", "bob", "WS1", "2"), "SQL\tbob\t1\t6", "SQL\tbob\t1\t5",
+      Event("eve", "CORP", "eve", "WS1")}},
     // Lines that stop at "Command": the columns after it are never set.
     {"GridFormShortLines",
      {"SQL\teve\t1\t5\t03/15/99\t\tApp\tselect 1", "  from t", "RPC\tbob\t2\t6"}},
