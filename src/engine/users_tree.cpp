@@ -1,6 +1,5 @@
 #include "users_tree.h"
 
-#include <cstring>
 #include <optional>
 
 #include "letter_case.h"
@@ -119,8 +118,9 @@ bool RawRecordUserKeyIs(const std::array<std::string_view, kGridColumns> &column
     std::size_t at = 0;
     bool same = true;
     ForEachKeyPiece(columns, [&](std::string_view piece) {
-        same = same && piece.size() <= key.size() - at &&
-               std::memcmp(key.data() + at, piece.data(), piece.size()) == 0;
+        // An absent column is an empty view without bytes: compare, unlike
+        // memcmp, takes it.
+        same = same && piece.size() <= key.size() - at && key.compare(at, piece.size(), piece) == 0;
         at += piece.size();
     });
     return same && at == key.size();

@@ -135,6 +135,10 @@ TEST(UsersTree, KeyToldFromTheColumnsAsBuilt)
         BuildRawRecordUserKey(Columns(record), key);
         keys.push_back(key);
     }
+    // Columns no line has set yet are views without bytes.
+    const std::array<std::string_view, kGridColumns> unset{};
+    EXPECT_TRUE(RawRecordUserKeyIs(unset, "USER=("));
+    EXPECT_FALSE(RawRecordUserKeyIs(unset, "USER=(X"));
     for (const TraceRecord &record : records) {
         BuildRawRecordUserKey(Columns(record), key);
         for (const std::string &other : keys)
