@@ -48,7 +48,7 @@ private:
     struct Freed {
         Freed *Next;
     };
-    static constexpr std::size_t kPiece = std::size_t{2} << 20;
+    static constexpr std::size_t kPiece = huge_pages::kPageSize;
     std::vector<void *> pieces_;
     std::size_t used_ = kPiece;
     Freed *free_ = nullptr;

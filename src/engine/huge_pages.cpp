@@ -6,18 +6,16 @@
 namespace huge_pages {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 bool FromSystem(std::size_t bytes)
 {
-    return bytes >= kHugePage;
+    return bytes >= kPageSize;
 }
 
 // Whole huge pages: the system places such a mapping on a huge page's
 // boundary, and a part of a huge page at either end would get small pages.
 std::size_t Mapped(std::size_t bytes)
 {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    return (bytes + kPageSize - 1) / kPageSize * kPageSize;
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 // whose reuse serves it better. The log file itself is never mapped.
 namespace huge_pages {
 
+// The size from which memory comes from the system, and its unit there.
+constexpr std::size_t kPageSize = std::size_t{2} << 20;
+
 // Throws std::bad_alloc when the system has no room.
 void *Allocate(std::size_t bytes);
 // `bytes` as given to Allocate.

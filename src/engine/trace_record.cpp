@@ -196,17 +196,18 @@ void RecordLayout::ScanUserFields(std::string_view LineText)
         for (std::uint64_t mask = masks[c]; mask != 0 && front < 4; mask &= mask - 1)
             ends_[front++] =
                 64 * static_cast<std::size_t>(c) + static_cast<std::size_t>(std::countr_zero(mask));
-    // The last tabs lie most often within the last 64 bytes.
+    // The last tabs, from the highest bit of masks whose bit 0 is byte `at`.
     int back = tabs;
-    for (std::uint64_t mask = last; mask != 0 && back > tabs - want; mask &= ~TopBit(mask))
-        ends_[--back] = n - 64 + 63 - static_cast<std::size_t>(std::countl_zero(mask));
+    auto takeLast = [&](std::uint64_t mask, std::size_t at) {
+        for (; mask != 0 && back > tabs - want; mask &= ~TopBit(mask))
+            ends_[--back] = at + 63 - static_cast<std::size_t>(std::countl_zero(mask));
+    };
+    // They lie most often within the last 64 bytes.
+    takeLast(last, n - 64);
     if (back > tabs - want) {
         back = tabs;
         for (int c = chunks - 1; back > tabs - want; --c)
-            for (std::uint64_t mask = masks[c]; mask != 0 && back > tabs - want;
-                 mask &= ~TopBit(mask))
-                ends_[--back] = 64 * static_cast<std::size_t>(c) + 63 -
-                                static_cast<std::size_t>(std::countl_zero(mask));
+            takeLast(masks[c], 64 * static_cast<std::size_t>(c));
     }
     // As in Scan: the text after the last tab is a field, unless empty.
     int fields = tabs;

@@ -1,7 +1,6 @@
 #include "users_collector.h"
 
 #include <bit>
-#include <cstring>
 
 #include "filter_options.h"
 #include "letter_case.h"
@@ -211,9 +210,7 @@ void UsersCollector::CollectRecord(std::string_view lineText, std::int64_t line)
     if (whole) {
         head = Run(columns_[kDbUserCol], columns_[kIdCol]);
         tail = Run(columns_[kDomainCol], columns_[kTerminalIdCol]);
-        if (last.Fields.size() == head.size() + tail.size() && last.HeadSize == head.size() &&
-            std::memcmp(last.Fields.data(), head.data(), head.size()) == 0 &&
-            std::memcmp(last.Fields.data() + head.size(), tail.data(), tail.size()) == 0)
+        if (last.Head == head && last.Tail == tail)
             return;
     }
     if (!RawRecordUserKeyIs(columns_, last.Key)) {
@@ -225,8 +222,8 @@ void UsersCollector::CollectRecord(std::string_view lineText, std::int64_t line)
     }
     // Its key is taken now, whichever key the connection's next ones give.
     if (whole) {
-        last.Fields.assign(head).append(tail);
-        last.HeadSize = head.size();
+        last.Head.assign(head);
+        last.Tail.assign(tail);
     }
 }
 

@@ -126,8 +126,7 @@ private:
     // record with the same text gives a key already taken.
     struct LastKey {
         std::string Key;
-        std::string Fields;
-        std::size_t HeadSize = 0;
+        std::string Head, Tail;
     };
     std::vector<LastKey> lastKeys_;
     DistinctTexts keys_;
