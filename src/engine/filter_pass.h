@@ -139,7 +139,7 @@ private:
     FilterOptionsSource &source_;
     PassOutput &output_; // see StoreRecord
 
-    std::unique_ptr<LineSource> ownLines_;
+    std::unique_ptr<TwoStepLineSource> ownLines_;
     std::unique_ptr<LineSource> readAhead_;
     LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;

@@ -64,7 +64,7 @@ std::int64_t IncludeSkip::NextCandidate(const LineBlock &block, std::int64_t fro
     }
     if (first >= stop)
         return end;
-    return std::clamp(block.LineAt(first), from, end);
+    return std::clamp(block.LineAt(first, from), from, end);
 }
 
 // The first place at or after `begin` where the search's text starts and

@@ -4,9 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "line_ends.h"
 
 namespace {
 
@@ -22,17 +20,17 @@ BlockReader::BlockReader(ByteInput &input, std::uint64_t limit, std::int64_t fir
 {
 }
 
-const LineBlock *BlockReader::NextBlock()
+const LineBlock *TwoStepLineSource::NextBlock()
 {
-    do {
-        if (!NextCut())
-            return nullptr;
-    } while (halves_[current_].Block.Empty());
-    return &halves_[current_].Block;
+    for (;;) {
+        const LineBlock *block = FindLines(ReadBytes());
+        if (!block || !block->Empty())
+            return block;
+    }
 }
 
-// Carries what follows the block handed out last into the other half,
-// leaving that block as it is.
+// Carries what follows the block read last into the other half, leaving
+// that block as it is.
 void BlockReader::KeepRest()
 {
     const char *const rest = halves_[current_].Buffer.get() + cut_;
@@ -46,9 +44,9 @@ void BlockReader::KeepRest()
     size_ = restSize;
 }
 
-// Drops the block handed out last and cuts the next one; false when the data
-// is used up.
-bool BlockReader::NextCut()
+// Drops the block read last and cuts the next one; nullptr when the data is
+// used up.
+LineBlock *BlockReader::ReadBytes()
 {
     if (cut_ > 0)
         KeepRest();
@@ -67,33 +65,42 @@ bool BlockReader::NextCut()
             want = size_ * 2;
     }
     if (cut_ == 0)
-        return false;
+        return nullptr;
+    Half &half = halves_[current_];
+    half.Last = atEnd_;
+    half.Block.bytes_ = half.Buffer.get();
+    half.Block.size_ = cut_;
+    half.Block.start_ = consumed_;
+    return &half.Block;
+}
 
-    endCount_ = 0;
-    IndexLineEnds(cut_);
+const LineBlock *BlockReader::FindLines(LineBlock *read)
+{
+    if (!read)
+        return nullptr;
+    Half &half = read == &halves_[0].Block ? halves_[0] : halves_[1];
+    LineBlock &block = half.Block;
+    std::size_t count = IndexLineEnds(half);
     // Text after the last line end (beyond the LF that may belong to it) is
     // a last line without a line end.
-    if (atEnd_) {
+    if (half.Last) {
         std::size_t tail = 0;
-        if (endCount_ != 0) {
-            tail = Ends()[endCount_ - 1] + 1;
-            if (tail < cut_ && Buffer().get()[tail] == '\n')
+        if (count != 0) {
+            tail = half.Ends[count - 1] + 1;
+            if (tail < block.size_ && block.bytes_[tail] == '\n')
                 ++tail;
         }
-        if (tail < cut_) {
-            Ends().resize(std::max(Ends().size(), endCount_ + 1));
-            Ends()[endCount_++] = cut_;
+        if (tail < block.size_) {
+            half.Ends.resize(std::max(half.Ends.size(), count + 1));
+            half.Ends[count++] = block.size_;
         }
     }
-    LineBlock &block = Block();
-    block.bytes_ = Buffer().get();
-    block.size_ = cut_;
-    block.ends_ = Ends().data();
-    block.count_ = endCount_;
+    block.ends_ = half.Ends.data();
+    block.count_ = count;
     block.base_ = nextLine_;
-    nextLine_ += static_cast<std::int64_t>(endCount_);
+    nextLine_ += static_cast<std::int64_t>(count);
     block.firstLine_ = std::clamp(skipTo_, block.base_, nextLine_);
-    return true;
+    return &block;
 }
 
 bool BlockReader::ReadMore(std::size_t want)
@@ -146,65 +153,53 @@ std::size_t BlockReader::CutPoint() const
     return cut;
 }
 
-// Records the offset of every CR in [0, to).
-void BlockReader::IndexLineEnds(std::size_t to)
+// Records the offset of every CR of the half's block.
+std::size_t BlockReader::IndexLineEnds(Half &half)
 {
-    const char *const base = Buffer().get();
+    const char *const base = half.Block.bytes_;
+    const std::size_t to = half.Block.size_;
+    std::vector<std::size_t> &ends = half.Ends;
+    std::size_t count = 0;
     std::size_t at = 0;
-    halves_[current_].HighPieces.clear();
-#if defined(__SSE2__)
-    // 64 bytes at a time into a bit mask: lines are short, so a call to
-    // memchr per line would cost more than the scan itself. The pieces with
-    // bytes beyond ASCII are noted (and checked) on the way, while at hand.
-    const __m128i cr = _mm_set1_epi8(kCr);
-    __m128i high = _mm_setzero_si128();
-    auto crMask = [&](std::size_t offset) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + offset));
-        high = _mm_or_si128(high, chunk);
-        return static_cast<std::uint64_t>(
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr))));
-    };
-    for (; to - at >= 64; at += 64) {
-        high = _mm_setzero_si128();
-        std::uint64_t mask =
-            crMask(at) | crMask(at + 16) << 16 | crMask(at + 32) << 32 | crMask(at + 48) << 48;
-        if (_mm_movemask_epi8(high) != 0)
-            NoteHighPiece(at, LineBlock::kPieceSize);
-        if (Ends().size() < endCount_ + 64)
-            Ends().resize(std::max<std::size_t>(2 * Ends().size(), 4096));
-        // Four offsets are written whatever the count (a chunk rarely holds
-        // more), which spares a mispredicted branch per line; those past the
-        // count are overwritten later.
-        std::size_t *out = Ends().data() + endCount_;
-        std::size_t count = 0;
-        for (std::size_t k = 0; k < 4; ++k, mask &= mask - 1) {
-            out[k] = at + static_cast<std::size_t>(std::countr_zero(mask));
-            count += mask != 0;
-        }
-        for (; mask != 0; mask &= mask - 1)
-            out[count++] = at + static_cast<std::size_t>(std::countr_zero(mask));
-        endCount_ += count;
+    half.HighPieces.clear();
+    // A run of chunks at a time, into room made for all the line ends it
+    // may hold. The pieces with bytes beyond ASCII are noted (and checked)
+    // on the way, while at hand.
+    constexpr std::size_t kRun = 256;
+    std::uint64_t beyondAscii[kRun / 64];
+    while (to - at >= line_ends::kChunkSize) {
+        const std::size_t chunks = std::min(kRun, (to - at) / line_ends::kChunkSize);
+        const std::size_t most = chunks * line_ends::kChunkSize;
+        if (ends.size() < count + most)
+            ends.resize(std::max({2 * ends.size(), count + most, std::size_t{4096}}));
+        const std::size_t *const last =
+            line_ends::Find(base + at, chunks, at, ends.data() + count, beyondAscii);
+        count = static_cast<std::size_t>(last - ends.data());
+        for (std::size_t word = 0; word * 64 < chunks; ++word)
+            for (std::uint64_t bits = beyondAscii[word]; bits != 0; bits &= bits - 1)
+                NoteHighPiece(half,
+                              at + (word * 64 + static_cast<std::size_t>(std::countr_zero(bits))) *
+                                       line_ends::kChunkSize,
+                              LineBlock::kPieceSize);
+        at += most;
     }
-#endif
-    // The rest (all of it without SSE2), piece by piece.
-    for (std::size_t piece = at; piece < to; piece += LineBlock::kPieceSize) {
-        const std::size_t size = std::min(LineBlock::kPieceSize, to - piece);
-        if (HasNonAscii(std::string_view(base + piece, size)))
-            NoteHighPiece(piece, size);
-    }
-    Block().highPieces_ = halves_[current_].HighPieces;
+    // The rest, under 64 bytes.
+    if (at < to && HasNonAscii(std::string_view(base + at, to - at)))
+        NoteHighPiece(half, at, to - at);
+    half.Block.highPieces_ = half.HighPieces;
     while (const void *found = std::memchr(base + at, kCr, to - at)) {
         const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
-        if (Ends().size() <= endCount_)
-            Ends().resize(std::max<std::size_t>(2 * Ends().size(), 4096));
-        Ends()[endCount_++] = offset;
+        if (ends.size() <= count)
+            ends.resize(std::max<std::size_t>(2 * ends.size(), 4096));
+        ends[count++] = offset;
         at = offset + 1;
     }
+    return count;
 }
 
-void BlockReader::NoteHighPiece(std::size_t at, std::size_t size)
+void BlockReader::NoteHighPiece(Half &half, std::size_t at, std::size_t size)
 {
-    halves_[current_].HighPieces.push_back(at);
+    half.HighPieces.push_back(at);
     if (utf8_)
-        utf8_->ScanPiece(std::string_view(Buffer().get(), cut_), at, size);
+        utf8_->ScanPiece(half.Block.Bytes(), at, size);
 }

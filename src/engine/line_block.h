@@ -53,10 +53,23 @@ public:
     // The block's bytes, line ends included: a search can run over many
     // lines at once.
     std::string_view Bytes() const { return {bytes_, size_}; }
-    // The line whose bytes, line end included, hold `offset`.
-    std::int64_t LineAt(std::size_t offset) const
+    // Where Bytes() start in the data its reader cuts.
+    std::uint64_t Start() const { return start_; }
+    // The line whose bytes, line end included, hold `offset`, which lies at
+    // or after the start of line `from`. It is looked for from there in
+    // growing steps: a search for the next line worth a look finds it near.
+    std::int64_t LineAt(std::size_t offset, std::int64_t from) const
     {
-        return base_ + (std::lower_bound(ends_, ends_ + count_, offset) - ends_);
+        std::size_t low = static_cast<std::size_t>(from - base_);
+        std::size_t step = 1;
+        // The lines before `low` end before `offset`; once the loop ends the
+        // line is by low + step - 1, or past the block.
+        while (low + step < count_ && ends_[low + step - 1] < offset) {
+            low += step;
+            step *= 2;
+        }
+        const std::size_t *const high = ends_ + std::min(low + step, count_);
+        return base_ + (std::lower_bound(ends_ + low, high, offset) - ends_);
     }
 
 private:
@@ -74,6 +87,7 @@ private:
 
     const char *bytes_ = nullptr;
     std::size_t size_ = 0;
+    std::uint64_t start_ = 0;
     // The offset of each line's CR, or of the data's end for a last line
     // without one.
     const std::size_t *ends_ = nullptr;
@@ -90,6 +104,22 @@ public:
     // The next block, or nullptr after the last. The block and every view
     // into it stay valid until the next call.
     virtual const LineBlock *NextBlock() = 0;
+};
+
+// A source whose blocks come in two steps, which may run on two threads
+// (ReadAheadLines): one brings a block's bytes, the other finds its lines,
+// so that neither thread does all the work on the bytes.
+class TwoStepLineSource : public LineSource {
+public:
+    // The next block's bytes, its lines not yet found; nullptr after the
+    // last. The block before it may be in FindLines meanwhile.
+    virtual LineBlock *ReadBytes() = 0;
+    // Finds the lines of what ReadBytes gave, each in turn, and returns the
+    // block; nullptr after the last (given nullptr). The block may be empty.
+    virtual const LineBlock *FindLines(LineBlock *read) = 0;
+
+    // Both steps on one thread; empty blocks are passed over.
+    const LineBlock *NextBlock() final;
 };
 
 // Shown every block an import reads, in order, on the reading thread. It may
@@ -112,8 +142,10 @@ public:
 // they come. The data ends at the first Ctrl+Z, at the end of the input,
 // or after `limit` bytes. Blocks are cut in two buffers in turn: a block
 // stays valid until the second call after the one that gave it, so that one
-// thread can work on it while another cuts the next (ReadAheadLines).
-class BlockReader : public LineSource {
+// thread can work on it while another reads the next (ReadAheadLines). The
+// reads and the cuts are the first step; the second, which finds the lines,
+// owns what numbers them and checks their bytes.
+class BlockReader : public TwoStepLineSource {
 public:
     static constexpr std::size_t kReadSize = std::size_t{8} << 20;
 
@@ -124,12 +156,13 @@ public:
     BlockReader(const BlockReader &) = delete;
     BlockReader &operator=(const BlockReader &) = delete;
 
-    const LineBlock *NextBlock() override;
+    LineBlock *ReadBytes() override;
+    const LineBlock *FindLines(LineBlock *read) override;
 
     // Leaves out the block's lines before `line` (in this block or later).
     void SkipTo(std::int64_t line) { skipTo_ = line; }
-    // Bytes of the data before the block handed out last (after it, once
-    // NextBlock has returned nullptr).
+    // Bytes of the data before the block read last (after it, once
+    // ReadBytes has returned nullptr).
     std::uint64_t Consumed() const { return consumed_; }
     // True once a Ctrl+Z ended the data.
     bool StoppedAtCtrlZ() const { return ctrlZ_; }
@@ -138,18 +171,6 @@ public:
     void CheckUtf8(Utf8Check &check) { utf8_ = &check; }
 
 private:
-    bool NextCut();
-    // False when the read brought fewer bytes than it asked for.
-    bool ReadMore(std::size_t want);
-    void Reserve(std::size_t bytes);
-    void KeepRest();
-    std::size_t CutPoint() const;
-    void IndexLineEnds(std::size_t to);
-    void NoteHighPiece(std::size_t at, std::size_t size);
-
-    ByteInput &input_;
-    std::uint64_t left_; // bytes the limit still allows
-    std::size_t readSize_;
     struct Half {
         ReadBuffer Buffer;
         std::size_t Capacity = 0;
@@ -159,20 +180,34 @@ private:
         // Where its 64-byte pieces with bytes beyond ASCII start.
         std::vector<std::size_t> HighPieces;
         LineBlock Block;
+        // The data ends with its block.
+        bool Last = false;
     };
+
+    // False when the read brought fewer bytes than it asked for.
+    bool ReadMore(std::size_t want);
+    void Reserve(std::size_t bytes);
+    void KeepRest();
+    std::size_t CutPoint() const;
+    // The line ends of the half's block, into its Ends; their count.
+    std::size_t IndexLineEnds(Half &half);
+    void NoteHighPiece(Half &half, std::size_t at, std::size_t size);
+
+    ByteInput &input_;
+    std::uint64_t left_; // bytes the limit still allows
+    std::size_t readSize_;
     Half halves_[2];
+    // The first step's: the half it reads into, and what that holds.
     int current_ = 0;
     ReadBuffer &Buffer() { return halves_[current_].Buffer; }
     const ReadBuffer &Buffer() const { return halves_[current_].Buffer; }
-    std::vector<std::size_t> &Ends() { return halves_[current_].Ends; }
-    LineBlock &Block() { return halves_[current_].Block; }
     std::size_t size_ = 0; // bytes in the current half's buffer
-    std::size_t cut_ = 0;  // bytes of the block handed out last
+    std::size_t cut_ = 0;  // bytes of the block read last
     bool atEnd_ = false;
     bool ctrlZ_ = false;
     std::uint64_t consumed_ = 0;
+    // The second step's.
     std::int64_t nextLine_ = 0;
     std::int64_t skipTo_ = 0;
-    std::size_t endCount_ = 0;
     Utf8Check *utf8_ = nullptr;
 };

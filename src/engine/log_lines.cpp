@@ -86,7 +86,7 @@ struct ObserverRelease {
 // The store's lines read again. Each block is checked against what the
 // import found (the indexed line starts, the line count, the data's size),
 // so bytes of a file changed in place are never passed off as the log's.
-class LogLines::Reader : public LineSource {
+class LogLines::Reader : public TwoStepLineSource {
 public:
     Reader(const LogLines &log, std::int64_t from, std::size_t readSize)
         : log_(log), first_(std::clamp<std::int64_t>(from, 0, log.count_) / kIndexStep),
@@ -100,16 +100,18 @@ public:
         blocks_.SkipTo(from);
     }
 
-    const LineBlock *NextBlock() override
+    LineBlock *ReadBytes() override { return blocks_.ReadBytes(); }
+
+    const LineBlock *FindLines(LineBlock *read) override
     {
-        const LineBlock *block = blocks_.NextBlock();
+        const LineBlock *block = blocks_.FindLines(read);
         if (!block) {
             if (blocks_.Consumed() != log_.size_ - start_ || blocks_.StoppedAtCtrlZ() ||
                 reached_ != log_.count_)
                 throw IoError(kLogFileChanged);
             return nullptr;
         }
-        const std::uint64_t offset = start_ + blocks_.Consumed();
+        const std::uint64_t offset = start_ + block->Start();
         if (block->EndLine() > log_.count_)
             throw IoError(kLogFileChanged);
         for (std::int64_t line = (block->FirstLine() + kIndexStep - 1) / kIndexStep * kIndexStep;
@@ -131,7 +133,7 @@ private:
     std::int64_t reached_; // the line after the last one read
 };
 
-std::unique_ptr<LineSource> LogLines::ReadFrom(std::int64_t line, std::size_t readSize) const
+std::unique_ptr<TwoStepLineSource> LogLines::ReadFrom(std::int64_t line, std::size_t readSize) const
 {
     return std::make_unique<Reader>(*this, line, readSize);
 }

@@ -55,11 +55,11 @@ public:
     // The lines from `line` on, block by block, in reads of `readSize` bytes.
     // Throws IoError(kLogFileChanged) when the file no longer holds them where
     // the import found them.
-    std::unique_ptr<LineSource> ReadFrom(std::int64_t line) const
+    std::unique_ptr<TwoStepLineSource> ReadFrom(std::int64_t line) const
     {
         return ReadFrom(line, readSize_);
     }
-    std::unique_ptr<LineSource> ReadFrom(std::int64_t line, std::size_t readSize) const;
+    std::unique_ptr<TwoStepLineSource> ReadFrom(std::int64_t line, std::size_t readSize) const;
     // The size of the reads of ReadFrom(line).
     std::size_t ReadSize() const { return readSize_; }
     // Line `index` (0-based) without its line end, read from the file.

@@ -1,6 +1,9 @@
 #include "read_ahead.h"
 
-ReadAheadLines::ReadAheadLines(LineSource &source) : source_(source), worker_([this] { Work(); }) {}
+ReadAheadLines::ReadAheadLines(TwoStepLineSource &source)
+    : source_(source), worker_([this] { Work(); })
+{
+}
 
 ReadAheadLines::~ReadAheadLines()
 {
@@ -23,10 +26,10 @@ void ReadAheadLines::Work()
         }
         // Taking the last block released the one before it: its buffer is
         // the source's again.
-        const LineBlock *block = nullptr;
+        LineBlock *block = nullptr;
         std::exception_ptr error;
         try {
-            block = source_.NextBlock();
+            block = source_.ReadBytes();
         } catch (...) {
             error = std::current_exception();
         }
@@ -34,7 +37,7 @@ void ReadAheadLines::Work()
             const std::lock_guard lock(mutex_);
             ready_ = true;
             block_ = block;
-            error_ = error;
+            readError_ = error;
         }
         changed_.notify_all();
         if (!block)
@@ -44,22 +47,36 @@ void ReadAheadLines::Work()
 
 const LineBlock *ReadAheadLines::NextBlock()
 {
-    std::unique_lock lock(mutex_);
-    if (ended_) {
-        if (error_)
-            std::rethrow_exception(error_);
+    if (failure_)
+        std::rethrow_exception(failure_);
+    if (ended_)
         return nullptr;
+    try {
+        for (;;) {
+            const LineBlock *block = source_.FindLines(TakeRead());
+            ended_ = !block;
+            if (!block || !block->Empty())
+                return block;
+        }
+    } catch (...) {
+        failure_ = std::current_exception();
+        throw;
     }
+}
+
+LineBlock *ReadAheadLines::TakeRead()
+{
+    std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return ready_; });
-    const LineBlock *block = block_;
-    ended_ = !block;
-    if (ended_) {
-        if (error_)
-            std::rethrow_exception(error_);
+    LineBlock *block = block_;
+    if (!block) {
+        if (readError_)
+            std::rethrow_exception(readError_);
         return nullptr;
     }
     ready_ = false;
     lock.unlock();
+    // The worker may read the next block into the buffer of the one before.
     changed_.notify_all();
     return block;
 }

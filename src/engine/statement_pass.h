@@ -111,7 +111,7 @@ private:
     const FilterOptions &options_;
     PassOutput &output_; // reached through Out()
 
-    std::unique_ptr<LineSource> ownLines_;
+    std::unique_ptr<TwoStepLineSource> ownLines_;
     std::unique_ptr<LineSource> readAhead_;
     LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;

@@ -4,20 +4,105 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include "cpu_features.h"
+
+#if defined(__SSE2__) || defined(SIFTERRA_AVX2)
+#include <immintrin.h>
 #endif
 
 namespace text {
 
 namespace {
 
+// What a start must have to be worth a full compare: the needle's first and
+// last bytes, once the haystack's bytes have been or'ed with the bits given
+// (0x20 for a letter in the upper-case search, so that either case matches).
+struct NeedleEnds {
+    char FirstBit, LastBit, First, Last;
+};
+
+#if defined(__SSE2__)
+// Sixteen starts at a time.
+class Sse2Lanes {
+public:
+    static constexpr std::size_t kCount = 16;
+
+    explicit Sse2Lanes(NeedleEnds ends)
+        : firstBit_(_mm_set1_epi8(ends.FirstBit)), lastBit_(_mm_set1_epi8(ends.LastBit)),
+          first_(_mm_set1_epi8(ends.First)), last_(_mm_set1_epi8(ends.Last))
+    {
+    }
+    // A bit for each of the starts at `at` whose first byte and whose last
+    // (at `atLast`) are the needle's.
+    std::uint32_t Candidates(const char *at, const char *atLast) const
+    {
+        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(atLast));
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(firsts, firstBit_), first_),
+                                            _mm_cmpeq_epi8(_mm_or_si128(lasts, lastBit_), last_))));
+    }
+
+private:
+    __m128i firstBit_, lastBit_, first_, last_;
+};
+#endif
+
+#if defined(SIFTERRA_AVX2)
+// Thirty-two starts at a time. No lambdas in its members: they would not
+// share the members' target.
+class Avx2Lanes {
+public:
+    static constexpr std::size_t kCount = 32;
+
+    [[gnu::target("avx2")]] explicit Avx2Lanes(NeedleEnds ends)
+        : firstBit_(_mm256_set1_epi8(ends.FirstBit)), lastBit_(_mm256_set1_epi8(ends.LastBit)),
+          first_(_mm256_set1_epi8(ends.First)), last_(_mm256_set1_epi8(ends.Last))
+    {
+    }
+    [[gnu::target("avx2")]] std::uint32_t Candidates(const char *at, const char *atLast) const
+    {
+        const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+        const __m256i lasts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(atLast));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(firsts, firstBit_), first_),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(lasts, lastBit_), last_))));
+    }
+
+private:
+    __m256i firstBit_, lastBit_, first_, last_;
+};
+#endif
+
+// One start at a time: short haystacks, and processors without vectors.
+class ByteLanes {
+public:
+    static constexpr std::size_t kCount = 1;
+
+    explicit ByteLanes(NeedleEnds ends) : ends_(ends) {}
+    std::uint32_t Candidates(const char *at, const char *atLast) const
+    {
+        return (*at | ends_.FirstBit) == ends_.First && (*atLast | ends_.LastBit) == ends_.Last;
+    }
+
+private:
+    NeedleEnds ends_;
+};
+
+#if defined(__SSE2__)
+using NarrowLanes = Sse2Lanes;
+#else
+using NarrowLanes = ByteLanes;
+#endif
+
 // The search behind IndexOf (kInUpper false) and IndexOfInUpper (true).
-// Sixteen candidate starts are tested at a time on the needle's first and
-// last bytes; the few that pass are compared in full. In the upper-case
-// search a letter of the needle matches a byte that equals it once the 0x20
-// bit is set in both, any other byte only itself.
-template <bool kInUpper> std::size_t Search(std::string_view haystack, std::string_view needle)
+// Many candidate starts are tested at a time on the needle's first and last
+// bytes; the few that pass are compared in full. In the upper-case search a
+// letter of the needle matches a byte that equals it once the 0x20 bit is
+// set in both, any other byte only itself. Haystacks with fewer starts than
+// `Lanes` tests at a time take narrower lanes.
+template <bool kInUpper, class Lanes, class... Narrower>
+std::size_t Search(std::string_view haystack, std::string_view needle)
 {
     const std::size_t n = needle.size();
     if (n == 0)
@@ -31,13 +116,15 @@ template <bool kInUpper> std::size_t Search(std::string_view haystack, std::stri
     // caught by the compare below.
     if (kInUpper && (isLower(w[0]) || isLower(w[n - 1])))
         return std::string_view::npos;
+    const std::size_t lastStart = haystack.size() - n;
+    if constexpr (sizeof...(Narrower) > 0)
+        if (lastStart + 1 < Lanes::kCount)
+            return Search<kInUpper, Narrower...>(haystack, needle);
     auto caseBit = [](char c) {
         return static_cast<char>(kInUpper && c >= 'A' && c <= 'Z' ? 0x20 : 0);
     };
-    const char firstBit = caseBit(w[0]);
-    const char lastBit = caseBit(w[n - 1]);
-    const char firstWant = static_cast<char>(w[0] | firstBit);
-    const char lastWant = static_cast<char>(w[n - 1] | lastBit);
+    const NeedleEnds ends{caseBit(w[0]), caseBit(w[n - 1]), static_cast<char>(w[0] | caseBit(w[0])),
+                          static_cast<char>(w[n - 1] | caseBit(w[n - 1]))};
     // Compared in place: a call here would make the loop save its registers.
     auto middleMatches = [&](std::size_t at) {
         for (std::size_t k = 1; k + 1 < n; ++k)
@@ -45,54 +132,61 @@ template <bool kInUpper> std::size_t Search(std::string_view haystack, std::stri
                 return false;
         return true;
     };
-    const std::size_t lastStart = haystack.size() - n;
-#if defined(__SSE2__)
-    if (lastStart >= 15) {
-        const __m128i firstOr = _mm_set1_epi8(firstBit);
-        const __m128i lastOr = _mm_set1_epi8(lastBit);
-        const __m128i first = _mm_set1_epi8(firstWant);
-        const __m128i last = _mm_set1_epi8(lastWant);
-        auto candidates = [&](std::size_t i) {
-            const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
-            const __m128i atLast =
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 1));
-            return static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atFirst, firstOr), first),
-                              _mm_cmpeq_epi8(_mm_or_si128(atLast, lastOr), last))));
-        };
-        for (std::size_t i = 0;; i += 16) {
-            // The last block ends at the last start, overlapping the one
-            // before; starts tested twice fail twice.
-            const bool final = i + 15 >= lastStart;
-            if (final)
-                i = lastStart - 15;
-            for (unsigned mask = candidates(i); mask != 0; mask &= mask - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
-                if (middleMatches(at))
-                    return at;
-            }
-            if (final)
-                return std::string_view::npos;
+    const Lanes lanes(ends);
+    for (std::size_t i = 0;; i += Lanes::kCount) {
+        // The last lanes end at the last start, overlapping the ones before;
+        // starts tested twice fail twice.
+        const bool final = i + Lanes::kCount - 1 >= lastStart;
+        if (final)
+            i = lastStart - (Lanes::kCount - 1);
+        for (std::uint32_t mask = lanes.Candidates(h + i, h + i + n - 1); mask != 0;
+             mask &= mask - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+            if (middleMatches(at))
+                return at;
         }
+        if (final)
+            return std::string_view::npos;
     }
+}
+
+template <bool kInUpper>
+std::size_t SearchNarrow(std::string_view haystack, std::string_view needle)
+{
+    return Search<kInUpper, NarrowLanes, ByteLanes>(haystack, needle);
+}
+
+#if defined(SIFTERRA_AVX2)
+// Flattened, so that the 32-byte code is inlined into the one function
+// allowed to hold it.
+template <bool kInUpper>
+[[gnu::target("avx2"), gnu::flatten]] std::size_t SearchAvx2(std::string_view haystack,
+                                                             std::string_view needle)
+{
+    return Search<kInUpper, Avx2Lanes, NarrowLanes, ByteLanes>(haystack, needle);
+}
 #endif
-    for (std::size_t i = 0; i <= lastStart; ++i)
-        if ((h[i] | firstBit) == firstWant && (h[i + n - 1] | lastBit) == lastWant &&
-            middleMatches(i))
-            return i;
-    return std::string_view::npos;
+
+template <bool kInUpper>
+std::size_t SearchWidest(std::string_view haystack, std::string_view needle)
+{
+#if defined(SIFTERRA_AVX2)
+    if (cpu::HasAvx2())
+        return SearchAvx2<kInUpper>(haystack, needle);
+#endif
+    return SearchNarrow<kInUpper>(haystack, needle);
 }
 
 } // namespace
 
 std::size_t IndexOf(std::string_view haystack, std::string_view needle)
 {
-    return Search<false>(haystack, needle);
+    return SearchWidest<false>(haystack, needle);
 }
 
 std::size_t IndexOfInUpper(std::string_view haystack, std::string_view needle)
 {
-    return Search<true>(haystack, needle);
+    return SearchWidest<true>(haystack, needle);
 }
 
 std::string_view Copy(std::string_view s, std::int64_t start, std::int64_t count)

@@ -1,6 +1,7 @@
 #include "io_error.h"
 #include "log_lines.h"
 #include "log_reader.h"
+#include "memory_input.h"
 #include "reference.h"
 #include "temp_dir.h"
 
@@ -149,6 +150,36 @@ TEST(LogLines, ManyShortLines)
     }
     data += "last";
     EXPECT_EQ(Entries(*LogLines::FromText(data)), ReferenceLines(data));
+}
+
+// The line that holds a byte, looked for from any line at or before it:
+// next to it, a few lines on, and across the whole block.
+TEST(LineBlock, LineAtFromAnEarlierLine)
+{
+    std::mt19937 random(9);
+    std::string data;
+    for (int i = 0; i < 3000; ++i) {
+        data.append(random() % 6, 'x');
+        data += random() % 3 ? "\r" : "\r\n";
+    }
+    data += "last";
+    MemoryInput input(data);
+    BlockReader reader(input, data.size());
+    const LineBlock *block = reader.NextBlock();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->Data().size(), data.size());
+    // The line of `offset`, walked byte by byte: the first whose CR is not
+    // before it.
+    std::int64_t holder = 0;
+    for (std::size_t offset = 0; offset < data.size(); ++offset) {
+        while (block->OffsetOf(holder) + block->Line(holder).size() < offset)
+            ++holder;
+        for (std::int64_t from : {holder, holder - 1, holder - 5, holder - 37, std::int64_t{0}}) {
+            if (from < 0 || block->OffsetOf(from) > offset)
+                continue;
+            ASSERT_EQ(block->LineAt(offset, from), holder) << offset << " from " << from;
+        }
+    }
 }
 
 class LogReader : public testing::Test {
