@@ -1,5 +1,6 @@
-// Blocks cut on a second thread: the same lines in the same order as a
-// reader on one thread gives, and a failure in its turn.
+// Blocks read on a second thread and their lines found on the caller's: the
+// same lines in the same order as a reader on one thread gives, and a
+// failure of either step in its turn.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@ namespace {
 std::vector<std::string> LinesOf(LineSource &source)
 {
     std::vector<std::string> lines;
-    while (const LineBlock *block = source.NextBlock())
+    while (const LineBlock *block = source.NextBlock()) {
+        EXPECT_FALSE(block->Empty());
         for (std::int64_t line = block->FirstLine(); line < block->EndLine(); ++line)
             lines.emplace_back(block->Line(line));
+    }
     return lines;
 }
 
@@ -61,6 +64,56 @@ TEST(ReadAheadLines, AFailureComesAfterTheLinesBeforeIt)
         EXPECT_STREQ(e.what(), "Input/output error");
     }
     EXPECT_GT(lines, 2000);
+    EXPECT_THROW(ahead.NextBlock(), IoError);
+}
+
+// Lines left out up to a line many blocks on: the blocks before it come
+// empty from the second step and are passed over.
+TEST(ReadAheadLines, PassesOverBlocksThatHoldNoLineWanted)
+{
+    const std::string data = Log(5000);
+    for (const std::int64_t from : {0, 1, 2999, 4999, 5000}) {
+        MemoryInput plainInput(data);
+        BlockReader plain(plainInput, data.size(), 0, 64);
+        plain.SkipTo(from);
+        const std::vector<std::string> want = LinesOf(plain);
+        ASSERT_EQ(want.size(), static_cast<std::size_t>(5000 - from));
+
+        MemoryInput input(data);
+        BlockReader blocks(input, data.size(), 0, 64);
+        blocks.SkipTo(from);
+        ReadAheadLines ahead(blocks);
+        EXPECT_EQ(LinesOf(ahead), want) << from;
+    }
+}
+
+// Finding a block's lines fails (as the store's check of a changed file
+// does): the blocks before it come, then the failure, at every call.
+TEST(ReadAheadLines, AFailureToFindTheLinesComesInItsTurn)
+{
+    class FailsAtThirdBlock : public TwoStepLineSource {
+    public:
+        explicit FailsAtThirdBlock(BlockReader &blocks) : blocks_(blocks) {}
+        LineBlock *ReadBytes() override { return blocks_.ReadBytes(); }
+        const LineBlock *FindLines(LineBlock *read) override
+        {
+            if (read && ++found_ == 3)
+                throw IoError("lines moved");
+            return blocks_.FindLines(read);
+        }
+
+    private:
+        BlockReader &blocks_;
+        int found_ = 0;
+    };
+    const std::string data = Log(5000);
+    MemoryInput input(data);
+    BlockReader blocks(input, data.size(), 0, 4096);
+    FailsAtThirdBlock source(blocks);
+    ReadAheadLines ahead(source);
+    ASSERT_NE(ahead.NextBlock(), nullptr);
+    ASSERT_NE(ahead.NextBlock(), nullptr);
+    EXPECT_THROW(ahead.NextBlock(), IoError);
     EXPECT_THROW(ahead.NextBlock(), IoError);
 }
 
