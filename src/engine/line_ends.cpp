@@ -15,25 +15,12 @@ namespace {
 
 constexpr char kCr = '\r';
 
+// One chunk's masks: a bit for each CR, and whether a byte is beyond ASCII.
+// Each Of below reads a chunk in steps of its own width.
 struct ChunkMasks {
     std::uint64_t Cr;
     bool BeyondAscii;
 };
-
-#if !defined(__SSE2__)
-struct Bytewise {
-    static ChunkMasks Of(const char *chunk)
-    {
-        std::uint64_t cr = 0;
-        unsigned char all = 0;
-        for (std::size_t i = 0; i < kChunkSize; ++i) {
-            cr |= std::uint64_t{chunk[i] == kCr} << i;
-            all |= static_cast<unsigned char>(chunk[i]);
-        }
-        return {cr, all >= 0x80};
-    }
-};
-#endif
 
 #if defined(__SSE2__)
 struct Sse2 {
@@ -50,6 +37,19 @@ struct Sse2 {
                     << (16 * k);
         }
         return {mask, _mm_movemask_epi8(all) != 0};
+    }
+};
+#else
+struct Bytewise {
+    static ChunkMasks Of(const char *chunk)
+    {
+        std::uint64_t cr = 0;
+        unsigned char all = 0;
+        for (std::size_t i = 0; i < kChunkSize; ++i) {
+            cr |= std::uint64_t{chunk[i] == kCr} << i;
+            all |= static_cast<unsigned char>(chunk[i]);
+        }
+        return {cr, all >= 0x80};
     }
 };
 #endif
