@@ -23,7 +23,7 @@ BlockReader::BlockReader(ByteInput &input, std::uint64_t limit, std::int64_t fir
 const LineBlock *TwoStepLineSource::NextBlock()
 {
     for (;;) {
-        const LineBlock *block = FindLines(ReadBytes());
+        const LineBlock *block = FindLines(ReadBytes(kShares));
         if (!block || !block->Empty())
             return block;
     }
@@ -46,7 +46,7 @@ void BlockReader::KeepRest()
 
 // Drops the block read last and cuts the next one; nullptr when the data is
 // used up.
-LineBlock *BlockReader::ReadBytes()
+LineBlock *BlockReader::ReadBytes(int shares)
 {
     if (cut_ > 0)
         KeepRest();
@@ -71,6 +71,14 @@ LineBlock *BlockReader::ReadBytes()
     half.Block.bytes_ = half.Buffer.get();
     half.Block.size_ = cut_;
     half.Block.start_ = consumed_;
+    half.Indexed = half.Count = 0;
+    half.HighPieces.clear();
+    const std::size_t chunks = cut_ / line_ends::kChunkSize;
+    if (shares >= kShares)
+        IndexLineEnds(half, cut_);
+    else if (shares > 0)
+        IndexLineEnds(half,
+                      chunks * static_cast<std::size_t>(shares) / kShares * line_ends::kChunkSize);
     return &half.Block;
 }
 
@@ -80,7 +88,9 @@ const LineBlock *BlockReader::FindLines(LineBlock *read)
         return nullptr;
     Half &half = read == &halves_[0].Block ? halves_[0] : halves_[1];
     LineBlock &block = half.Block;
-    std::size_t count = IndexLineEnds(half);
+    if (half.Indexed < block.size_)
+        IndexLineEnds(half, block.size_);
+    std::size_t count = half.Count;
     // Text after the last line end (beyond the LF that may belong to it) is
     // a last line without a line end.
     if (half.Last) {
@@ -153,15 +163,13 @@ std::size_t BlockReader::CutPoint() const
     return cut;
 }
 
-// Records the offset of every CR of the half's block.
-std::size_t BlockReader::IndexLineEnds(Half &half)
+// Records the offset of every CR of the half's block in [Indexed, to).
+void BlockReader::IndexLineEnds(Half &half, std::size_t to)
 {
     const char *const base = half.Block.bytes_;
-    const std::size_t to = half.Block.size_;
     std::vector<std::size_t> &ends = half.Ends;
-    std::size_t count = 0;
-    std::size_t at = 0;
-    half.HighPieces.clear();
+    std::size_t count = half.Count;
+    std::size_t at = half.Indexed;
     // A run of chunks at a time, into room made for all the line ends it
     // may hold. The pieces with bytes beyond ASCII are noted (and checked)
     // on the way, while at hand.
@@ -183,18 +191,22 @@ std::size_t BlockReader::IndexLineEnds(Half &half)
                               LineBlock::kPieceSize);
         at += most;
     }
-    // The rest, under 64 bytes.
-    if (at < to && HasNonAscii(std::string_view(base + at, to - at)))
-        NoteHighPiece(half, at, to - at);
-    half.Block.highPieces_ = half.HighPieces;
-    while (const void *found = std::memchr(base + at, kCr, to - at)) {
-        const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
-        if (ends.size() <= count)
-            ends.resize(std::max<std::size_t>(2 * ends.size(), 4096));
-        ends[count++] = offset;
-        at = offset + 1;
+    // The rest of the block, under 64 bytes.
+    if (to == half.Block.size_) {
+        if (at < to && HasNonAscii(std::string_view(base + at, to - at)))
+            NoteHighPiece(half, at, to - at);
+        half.Block.highPieces_ = half.HighPieces;
+        while (const void *found = std::memchr(base + at, kCr, to - at)) {
+            const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
+            if (ends.size() <= count)
+                ends.resize(std::max<std::size_t>(2 * ends.size(), 4096));
+            ends[count++] = offset;
+            at = offset + 1;
+        }
+        at = to;
     }
-    return count;
+    half.Count = count;
+    half.Indexed = at;
 }
 
 void BlockReader::NoteHighPiece(Half &half, std::size_t at, std::size_t size)

@@ -111,9 +111,13 @@ public:
 // so that neither thread does all the work on the bytes.
 class TwoStepLineSource : public LineSource {
 public:
-    // The next block's bytes, its lines not yet found; nullptr after the
-    // last. The block before it may be in FindLines meanwhile.
-    virtual LineBlock *ReadBytes() = 0;
+    // The parts of a block whose line ends ReadBytes may find already.
+    static constexpr int kShares = 16;
+
+    // The next block's bytes, with the line ends of about `shares`
+    // sixteenths of them found; nullptr after the last. The block before it
+    // may be in FindLines meanwhile.
+    virtual LineBlock *ReadBytes(int shares) = 0;
     // Finds the lines of what ReadBytes gave, each in turn, and returns the
     // block; nullptr after the last (given nullptr). The block may be empty.
     virtual const LineBlock *FindLines(LineBlock *read) = 0;
@@ -156,7 +160,7 @@ public:
     BlockReader(const BlockReader &) = delete;
     BlockReader &operator=(const BlockReader &) = delete;
 
-    LineBlock *ReadBytes() override;
+    LineBlock *ReadBytes(int shares) override;
     const LineBlock *FindLines(LineBlock *read) override;
 
     // Leaves out the block's lines before `line` (in this block or later).
@@ -182,6 +186,9 @@ private:
         LineBlock Block;
         // The data ends with its block.
         bool Last = false;
+        // Its line ends found so far: in its first Indexed bytes, Count.
+        std::size_t Indexed = 0;
+        std::size_t Count = 0;
     };
 
     // False when the read brought fewer bytes than it asked for.
@@ -189,8 +196,9 @@ private:
     void Reserve(std::size_t bytes);
     void KeepRest();
     std::size_t CutPoint() const;
-    // The line ends of the half's block, into its Ends; their count.
-    std::size_t IndexLineEnds(Half &half);
+    // The line ends of the half's block on from where they were found last,
+    // up to `to`: a multiple of 64 bytes, or the block's end.
+    void IndexLineEnds(Half &half, std::size_t to);
     void NoteHighPiece(Half &half, std::size_t at, std::size_t size);
 
     ByteInput &input_;

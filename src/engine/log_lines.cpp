@@ -100,7 +100,7 @@ public:
         blocks_.SkipTo(from);
     }
 
-    LineBlock *ReadBytes() override { return blocks_.ReadBytes(); }
+    LineBlock *ReadBytes(int shares) override { return blocks_.ReadBytes(shares); }
 
     const LineBlock *FindLines(LineBlock *read) override
     {

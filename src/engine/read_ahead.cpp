@@ -1,5 +1,7 @@
 #include "read_ahead.h"
 
+#include <algorithm>
+
 ReadAheadLines::ReadAheadLines(TwoStepLineSource &source)
     : source_(source), worker_([this] { Work(); })
 {
@@ -17,6 +19,9 @@ ReadAheadLines::~ReadAheadLines()
 
 void ReadAheadLines::Work()
 {
+    // How much of each block's line ends this thread finds, moved a step a
+    // block away from the thread the other one waits for.
+    int shares = TwoStepLineSource::kShares / 2;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -29,7 +34,7 @@ void ReadAheadLines::Work()
         LineBlock *block = nullptr;
         std::exception_ptr error;
         try {
-            block = source_.ReadBytes();
+            block = source_.ReadBytes(shares);
         } catch (...) {
             error = std::current_exception();
         }
@@ -38,6 +43,7 @@ void ReadAheadLines::Work()
             ready_ = true;
             block_ = block;
             readError_ = error;
+            shares = std::clamp(shares + (callerWaits_ ? -1 : 1), 0, TwoStepLineSource::kShares);
         }
         changed_.notify_all();
         if (!block)
@@ -67,7 +73,9 @@ const LineBlock *ReadAheadLines::NextBlock()
 LineBlock *ReadAheadLines::TakeRead()
 {
     std::unique_lock lock(mutex_);
+    callerWaits_ = !ready_;
     changed_.wait(lock, [&] { return ready_; });
+    callerWaits_ = false;
     LineBlock *block = block_;
     if (!block) {
         if (readError_)

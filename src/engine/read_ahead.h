@@ -9,8 +9,9 @@
 
 // Reads the next block of a source on a second thread while the current one
 // is worked on, so that the reading, the line ends and the work on the lines
-// share two cores: the second thread brings the bytes, the caller's finds
-// their lines before it works on them. The source's blocks must stay valid
+// share two cores: the second thread brings the bytes and finds the line
+// ends of a part of them, as large as keeps the two threads even; the
+// caller's finds the rest before it works on the lines. The source's blocks must stay valid
 // until the second call after the one that gave them, as a BlockReader's
 // do, and its reads must always finish (a file, not a pipe): dropping this
 // waits for the read under way.
@@ -39,6 +40,8 @@ private:
     bool ready_ = false;
     LineBlock *block_ = nullptr;
     std::exception_ptr readError_;
+    // The caller waits for the block being read.
+    bool callerWaits_ = false;
     bool stop_ = false;
     // The caller's: the end handed out, or the failure thrown.
     bool ended_ = false;

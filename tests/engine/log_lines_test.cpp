@@ -182,6 +182,42 @@ TEST(LineBlock, LineAtFromAnEarlierLine)
     }
 }
 
+// Whatever part of a block's line ends its read finds, the rest found after
+// it gives the same lines, and the same pieces beyond ASCII.
+TEST(BlockReader, LineEndsSplitBetweenTheStepsAnywhere)
+{
+    std::mt19937 random(4);
+    std::string data;
+    for (int i = 0; i < 4000; ++i) {
+        data.append(random() % 90, random() % 7 ? 'x' : '\xE9');
+        data += random() % 3 ? "\r" : "\r\n";
+    }
+    data += "last";
+    struct Cut {
+        std::vector<std::string> Lines;
+        std::vector<std::size_t> HighPieces;
+        bool operator==(const Cut &) const = default;
+    };
+    auto cutWith = [&](int shares, std::size_t readSize) {
+        MemoryInput input(data);
+        BlockReader reader(input, data.size(), 0, readSize);
+        std::vector<Cut> cuts;
+        while (const LineBlock *block = reader.FindLines(reader.ReadBytes(shares))) {
+            Cut &cut = cuts.emplace_back();
+            for (std::int64_t line = block->FirstLine(); line < block->EndLine(); ++line)
+                cut.Lines.emplace_back(block->Line(line));
+            cut.HighPieces.assign(block->HighPieces().begin(), block->HighPieces().end());
+        }
+        return cuts;
+    };
+    for (const std::size_t readSize :
+         {std::size_t{100}, std::size_t{4096}, BlockReader::kReadSize}) {
+        const std::vector<Cut> whole = cutWith(TwoStepLineSource::kShares, readSize);
+        for (const int shares : {0, 1, 7, 15})
+            EXPECT_EQ(cutWith(shares, readSize), whole) << shares << " / " << readSize;
+    }
+}
+
 class LogReader : public testing::Test {
 protected:
     TempDir dir_;

@@ -94,7 +94,7 @@ TEST(ReadAheadLines, AFailureToFindTheLinesComesInItsTurn)
     class FailsAtThirdBlock : public TwoStepLineSource {
     public:
         explicit FailsAtThirdBlock(BlockReader &blocks) : blocks_(blocks) {}
-        LineBlock *ReadBytes() override { return blocks_.ReadBytes(); }
+        LineBlock *ReadBytes(int shares) override { return blocks_.ReadBytes(shares); }
         const LineBlock *FindLines(LineBlock *read) override
         {
             if (read && ++found_ == 3)
