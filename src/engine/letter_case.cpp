@@ -102,6 +102,24 @@ const std::vector<std::string> &AsciiCaseSources()
     return sources;
 }
 
+std::vector<std::string> AsciiCaseSourcesIn(std::string_view upper)
+{
+    std::vector<std::string> found;
+    for (const std::string &source : AsciiCaseSources()) {
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(source.data());
+        std::int32_t at = 0;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, static_cast<std::int32_t>(source.size()), c);
+        for (const UChar32 image : {u_toupper(c), u_tolower(c), u_foldCase(c, U_FOLD_CASE_DEFAULT)})
+            if (image < 0x80) {
+                if (upper.find(UpperChar(static_cast<char>(image))) != std::string_view::npos)
+                    found.push_back(source);
+                break;
+            }
+    }
+    return found;
+}
+
 std::vector<std::string> SpellingsOfStart(std::string_view upper, std::size_t most)
 {
     std::vector<std::string> spellings{""};

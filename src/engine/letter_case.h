@@ -32,6 +32,10 @@ bool ContainsInUpper(std::string_view haystack, std::string_view needle, LetterC
 // of it.
 const std::vector<std::string> &AsciiCaseSources();
 
+// Those of AsciiCaseSources() whose ASCII letter, in upper case, `upper`
+// holds: only these can stand for a character of it.
+std::vector<std::string> AsciiCaseSourcesIn(std::string_view upper);
+
 // The spellings that upper-case into the start of `upper` (a text in upper
 // case): every character of the start in each case that has it as its upper
 // case. The start is as long as keeps them at most `most`; none when even

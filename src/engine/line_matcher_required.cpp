@@ -73,19 +73,22 @@ std::vector<std::string> ExpressionLiterals(const std::string &pattern, LetterCa
 }
 
 // In a UTF-8 log a text's characters beyond ASCII may stand in the line in
-// any case, so only its ASCII runs are searched for, as they are or made by
-// a character beyond ASCII that a case mapping takes onto ASCII.
+// any case, so only its ASCII runs are searched for, as they are or with a
+// letter of theirs made by a character beyond ASCII that a case mapping
+// takes onto it.
 std::vector<std::string> AsciiRunsOf(const std::vector<std::string> &texts)
 {
     std::vector<std::string> runs;
+    std::string letters;
     for (const std::string &text : texts) {
         const std::string_view run = LongestAsciiRun(text);
         if (run.empty())
             return {};
         runs.emplace_back(run);
+        letters += run;
     }
-    const auto &sources = text::AsciiCaseSources();
-    runs.insert(runs.end(), sources.begin(), sources.end());
+    for (std::string &source : text::AsciiCaseSourcesIn(letters))
+        runs.push_back(std::move(source));
     return runs;
 }
 

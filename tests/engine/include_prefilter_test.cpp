@@ -119,18 +119,29 @@ TEST(RequiredTexts, ExpressionsNeedTheirLiterals)
 }
 
 // A text in a UTF-8 log: its longest ASCII run, or a character whose case
-// is ASCII. A text without ASCII: the spellings of its start.
+// is one of the run's letters. A text without ASCII: the spellings of its
+// start.
 TEST(RequiredTexts, UnicodeTextsSearchAnAsciiRun)
 {
-    const auto &sources = text::AsciiCaseSources();
     const auto runOf = [&](const char *text, bool regex) {
         const auto texts = LineMatcher(text, regex, LetterCase::Unicode).RequiredTexts();
         if (texts.empty())
             return std::string("(none)");
+        const auto sources = text::AsciiCaseSourcesIn(texts.front());
         EXPECT_EQ(texts.size(), sources.size() + 1) << text;
         EXPECT_TRUE(std::equal(sources.begin(), sources.end(), texts.end() - sources.size()));
         return texts.front();
     };
+    // The long s for S, the Kelvin sign for K, the dotted and the dotless i
+    // for I; none for a run without those letters.
+    const std::vector<std::string> sources[] = {
+        text::AsciiCaseSourcesIn("CUSTOMERS"),
+        text::AsciiCaseSourcesIn("KIT"),
+        text::AsciiCaseSourcesIn("N'"),
+    };
+    EXPECT_EQ(sources[0], std::vector<std::string>{"\xc5\xbf"});
+    EXPECT_EQ(Sorted(sources[1]), Sorted({"\xc4\xb0", "\xc4\xb1", "\xe2\x84\xaa"}));
+    EXPECT_TRUE(sources[2].empty());
     EXPECT_EQ(runOf("CUSTOMERS", false), "CUSTOMERS");
     EXPECT_EQ(runOf("N'\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2'", false), "N'");
     EXPECT_EQ(runOf("STRA\xc3\x9f"
