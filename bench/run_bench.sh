@@ -100,6 +100,20 @@ field() { # field NAME "RESULT ...": the value of NAME=...
 
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 
+# warm FILE: drops FILE from the page cache and reads it back in one go,
+# once a run. A file read back whole is held as a sequential read leaves it
+# (in large folios, where the kernel makes them); rg maps the file, and on a
+# file warmed piecemeal by earlier runs it took 0.6 to 0.8 s where it takes
+# 0.07 s on one read back whole. Every measurement then starts from the
+# same page cache, the one that serves the references best.
+declare -A WARMED=()
+warm() {
+    [ -n "${WARMED[$1]:-}" ] && return
+    dd if="$1" iflag=nocache count=0 status=none
+    cat "$1" > /dev/null
+    WARMED[$1]=1
+}
+
 ROWS=()
 # The rows of the passes against all three references, timed in the same
 # turns as the passes themselves.
@@ -132,7 +146,7 @@ measure_with() {
     local ref=()
     while [ "$1" != "--" ]; do ref+=("$1"); shift; done
     shift
-    cat "$file" > /dev/null # warm the page cache
+    warm "$file"
     local best="" bestRef="" bestLine="" rss=0 line t r i
     for ((i = 0; i < RUNS; i++)); do
         r=$(seconds_of "${ref[@]}")
