@@ -140,15 +140,23 @@ TEST(LogLines, FromTextAgreesWithReferenceOnRandomBytes)
     }
 }
 
-TEST(LogLines, ManyShortLines)
+// `count` lines of fewer than `longest` bytes, each from `fill`, ended by CR
+// or CR LF, then a last line without a line end.
+std::string RandomLines(std::uint32_t seed, int count, unsigned longest, std::string_view fill)
 {
-    std::mt19937 random(3);
+    std::mt19937 random(seed);
     std::string data;
-    for (int i = 0; i < 300000; ++i) {
-        data.append(random() % 4, 'x');
+    for (int i = 0; i < count; ++i) {
+        for (unsigned length = random() % longest; length > 0; --length)
+            data += fill.size() == 1 ? fill[0] : fill[random() % fill.size()];
         data += random() % 3 ? "\r" : "\r\n";
     }
-    data += "last";
+    return data + "last";
+}
+
+TEST(LogLines, ManyShortLines)
+{
+    const std::string data = RandomLines(3, 300000, 4, "x");
     EXPECT_EQ(Entries(*LogLines::FromText(data)), ReferenceLines(data));
 }
 
@@ -156,13 +164,7 @@ TEST(LogLines, ManyShortLines)
 // next to it, a few lines on, and across the whole block.
 TEST(LineBlock, LineAtFromAnEarlierLine)
 {
-    std::mt19937 random(9);
-    std::string data;
-    for (int i = 0; i < 3000; ++i) {
-        data.append(random() % 6, 'x');
-        data += random() % 3 ? "\r" : "\r\n";
-    }
-    data += "last";
+    const std::string data = RandomLines(9, 3000, 6, "x");
     MemoryInput input(data);
     BlockReader reader(input, data.size());
     const LineBlock *block = reader.NextBlock();
@@ -186,13 +188,8 @@ TEST(LineBlock, LineAtFromAnEarlierLine)
 // it gives the same lines, and the same pieces beyond ASCII.
 TEST(BlockReader, LineEndsSplitBetweenTheStepsAnywhere)
 {
-    std::mt19937 random(4);
-    std::string data;
-    for (int i = 0; i < 4000; ++i) {
-        data.append(random() % 90, random() % 7 ? 'x' : '\xE9');
-        data += random() % 3 ? "\r" : "\r\n";
-    }
-    data += "last";
+    // About one 64-byte piece in five without a byte beyond ASCII.
+    const std::string data = RandomLines(4, 4000, 90, std::string(40, 'x') + "\xE9");
     struct Cut {
         std::vector<std::string> Lines;
         std::vector<std::size_t> HighPieces;
