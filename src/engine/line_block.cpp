@@ -73,12 +73,10 @@ LineBlock *BlockReader::ReadBytes(int shares)
     half.Block.start_ = consumed_;
     half.Indexed = half.Count = 0;
     half.HighPieces.clear();
+    // A part short of the whole ends on a chunk's boundary.
+    const auto part = static_cast<std::size_t>(std::clamp(shares, 0, kShares));
     const std::size_t chunks = cut_ / line_ends::kChunkSize;
-    if (shares >= kShares)
-        IndexLineEnds(half, cut_);
-    else if (shares > 0)
-        IndexLineEnds(half,
-                      chunks * static_cast<std::size_t>(shares) / kShares * line_ends::kChunkSize);
+    IndexLineEnds(half, part == kShares ? cut_ : chunks * part / kShares * line_ends::kChunkSize);
     return &half.Block;
 }
 

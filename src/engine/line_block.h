@@ -107,8 +107,9 @@ public:
 };
 
 // A source whose blocks come in two steps, which may run on two threads
-// (ReadAheadLines): one brings a block's bytes, the other finds its lines,
-// so that neither thread does all the work on the bytes.
+// (ReadAheadLines): one brings a block's bytes and finds the line ends of a
+// part of them, the other finds the rest, so that neither thread does all
+// the work on the bytes.
 class TwoStepLineSource : public LineSource {
 public:
     // The parts of a block whose line ends ReadBytes may find already.

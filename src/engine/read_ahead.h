@@ -11,10 +11,10 @@
 // is worked on, so that the reading, the line ends and the work on the lines
 // share two cores: the second thread brings the bytes and finds the line
 // ends of a part of them, as large as keeps the two threads even; the
-// caller's finds the rest before it works on the lines. The source's blocks must stay valid
-// until the second call after the one that gave them, as a BlockReader's
-// do, and its reads must always finish (a file, not a pipe): dropping this
-// waits for the read under way.
+// caller's finds the rest before it works on the lines. The source's blocks
+// must stay valid until the second call after the one that gave them, as a
+// BlockReader's do, and its reads must always finish (a file, not a pipe):
+// dropping this waits for the read under way.
 class ReadAheadLines : public LineSource {
 public:
     explicit ReadAheadLines(TwoStepLineSource &source);
