@@ -139,6 +139,18 @@ std::string ExpectedText(std::string_view bytes, EncodingChoice chosen, const Lo
     return text;
 }
 
+// The store's lines read again with their line ends split between the two
+// steps of a read as `shares` says.
+std::vector<std::string> LinesInTwoSteps(const LogLines &log, int shares)
+{
+    std::vector<std::string> lines;
+    const auto source = log.ReadFrom(0);
+    while (const LineBlock *block = source->FindLines(source->ReadBytes(shares)))
+        for (std::int64_t line = block->FirstLine(); line < block->EndLine(); ++line)
+            lines.emplace_back(block->Line(line));
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -159,6 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(text->Count() == static_cast<std::int64_t>(lines.size()));
     for (std::int64_t i = 0; i < text->Count(); i += 1 + text->Count() / 8)
         FUZZ_CHECK((*text)[i] == lines[static_cast<std::size_t>(i)]);
+    // The third control byte: how much of each block's line ends the read
+    // finds before the rest are found.
+    const int shares = control.size() > 2 ? static_cast<unsigned char>(control[2]) %
+                                                (TwoStepLineSource::kShares + 1)
+                                          : 0;
+    FUZZ_CHECK(LinesInTwoSteps(*text, shares) == lines);
 
     // From the file, through the system's reads as the schedule cuts them.
     if (control.empty())
