@@ -40,7 +40,7 @@ void Free(void *memory, std::size_t bytes) noexcept
     if (FromSystem(bytes))
         ::munmap(memory, Mapped(bytes));
     else
-        ::operator delete(memory, bytes);
+        ::operator delete(memory);
 }
 
 } // namespace huge_pages
