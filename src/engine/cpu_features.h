@@ -3,6 +3,7 @@
 // What the processor offers beyond the instructions the program is built
 // for: the hottest scans pick their widest code once, at run time, so that
 // one build runs everywhere.
+
 // Where single functions may hold 32-byte vector code (gnu::target), to be
 // called only when HasAvx2().
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
