@@ -168,16 +168,19 @@ void BlockReader::IndexLineEnds(Half &half, std::size_t to)
     std::vector<std::size_t> &ends = half.Ends;
     std::size_t count = half.Count;
     std::size_t at = half.Indexed;
-    // A run of chunks at a time, into room made for all the line ends it
-    // may hold. The pieces with bytes beyond ASCII are noted (and checked)
-    // on the way, while at hand.
+    // A run of chunks at a time, as many as the table has room for should
+    // each chunk be all line ends; it grows as it fills, so that a short
+    // block (a single line read again) makes a small one. The pieces with
+    // bytes beyond ASCII are noted (and checked) on the way, while at hand.
     constexpr std::size_t kRun = 256;
+    constexpr std::size_t kChunk = line_ends::kChunkSize;
     std::uint64_t beyondAscii[kRun / 64];
-    while (to - at >= line_ends::kChunkSize) {
-        const std::size_t chunks = std::min(kRun, (to - at) / line_ends::kChunkSize);
-        const std::size_t most = chunks * line_ends::kChunkSize;
-        if (ends.size() < count + most)
-            ends.resize(std::max({2 * ends.size(), count + most, std::size_t{4096}}));
+    while (to - at >= kChunk) {
+        if (ends.size() < count + kChunk)
+            ends.resize(std::max<std::size_t>(2 * ends.size(), 4096));
+        const std::size_t chunks =
+            std::min({kRun, (to - at) / kChunk, (ends.size() - count) / kChunk});
+        const std::size_t most = chunks * kChunk;
         const std::size_t *const last =
             line_ends::Find(base + at, chunks, at, ends.data() + count, beyondAscii);
         count = static_cast<std::size_t>(last - ends.data());
@@ -185,7 +188,7 @@ void BlockReader::IndexLineEnds(Half &half, std::size_t to)
             for (std::uint64_t bits = beyondAscii[word]; bits != 0; bits &= bits - 1)
                 NoteHighPiece(half,
                               at + (word * 64 + static_cast<std::size_t>(std::countr_zero(bits))) *
-                                       line_ends::kChunkSize,
+                                       kChunk,
                               LineBlock::kPieceSize);
         at += most;
     }
