@@ -75,6 +75,30 @@ std::string Utf8Of(UChar32 c)
     return {encoded, static_cast<std::size_t>(used)};
 }
 
+// A character beyond ASCII that a case mapping takes onto ASCII, and the
+// letter, in upper case, that it is taken onto.
+struct AsciiCaseSource {
+    std::string Utf8;
+    char Letter;
+};
+
+// Found in ICU's data once; none is beyond the first plane.
+const std::vector<AsciiCaseSource> &AsciiCaseTable()
+{
+    static const std::vector<AsciiCaseSource> table = [] {
+        std::vector<AsciiCaseSource> found;
+        for (UChar32 c = 0x80; c <= 0xFFFF; ++c)
+            for (const UChar32 image :
+                 {u_toupper(c), u_tolower(c), u_foldCase(c, U_FOLD_CASE_DEFAULT)})
+                if (image < 0x80) {
+                    found.push_back({Utf8Of(c), UpperChar(static_cast<char>(image))});
+                    break;
+                }
+        return found;
+    }();
+    return table;
+}
+
 // True when a character of `s` beyond ASCII has an ASCII case.
 bool HasAsciiCaseSource(std::string_view s)
 {
@@ -86,17 +110,12 @@ bool HasAsciiCaseSource(std::string_view s)
 
 } // namespace
 
-// Found in ICU's data once; none is beyond the first plane.
 const std::vector<std::string> &AsciiCaseSources()
 {
     static const std::vector<std::string> sources = [] {
         std::vector<std::string> found;
-        for (UChar32 c = 0x80; c <= 0xFFFF; ++c) {
-            if (u_toupper(c) >= 0x80 && u_tolower(c) >= 0x80 &&
-                u_foldCase(c, U_FOLD_CASE_DEFAULT) >= 0x80)
-                continue;
-            found.push_back(Utf8Of(c));
-        }
+        for (const AsciiCaseSource &source : AsciiCaseTable())
+            found.push_back(source.Utf8);
         return found;
     }();
     return sources;
@@ -105,18 +124,9 @@ const std::vector<std::string> &AsciiCaseSources()
 std::vector<std::string> AsciiCaseSourcesIn(std::string_view upper)
 {
     std::vector<std::string> found;
-    for (const std::string &source : AsciiCaseSources()) {
-        const auto *bytes = reinterpret_cast<const std::uint8_t *>(source.data());
-        std::int32_t at = 0;
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, static_cast<std::int32_t>(source.size()), c);
-        for (const UChar32 image : {u_toupper(c), u_tolower(c), u_foldCase(c, U_FOLD_CASE_DEFAULT)})
-            if (image < 0x80) {
-                if (upper.find(UpperChar(static_cast<char>(image))) != std::string_view::npos)
-                    found.push_back(source);
-                break;
-            }
-    }
+    for (const AsciiCaseSource &source : AsciiCaseTable())
+        if (upper.find(source.Letter) != std::string_view::npos)
+            found.push_back(source.Utf8);
     return found;
 }
 
