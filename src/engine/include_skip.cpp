@@ -19,13 +19,13 @@ std::size_t FirstBeyondAscii(const LineBlock &block, std::string_view text, std:
     const auto pieces = PiecesEndingPast(block.HighPieces(), kPiece, begin);
     auto piece = pieces.begin();
     while (piece != pieces.end() && *piece < stop) {
-        // A run of adjoining pieces holds the text whole: every byte of it
-        // is beyond ASCII, or follows one that is within the same run.
+        // The text starts in a run of adjoining pieces, but its bytes after
+        // the first may be ASCII and run on into the piece after the run.
         const std::size_t runBegin = std::max(*piece, begin);
         std::size_t runEnd = *piece;
         for (; piece != pieces.end() && *piece == runEnd; ++piece)
             runEnd += kPiece;
-        runEnd = std::min({runEnd, stop, bytes.size()});
+        runEnd = std::min({runEnd + text.size() - 1, stop, bytes.size()});
         if (runBegin >= runEnd)
             continue;
         const std::size_t at =

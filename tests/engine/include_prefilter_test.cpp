@@ -285,6 +285,64 @@ TEST(IncludePrefilter, CaseSourceFoundAtEveryOffset)
     ExpectNoMatchPassedOver(lines, "DISTINCT", false, LetterCase::Unicode);
 }
 
+// A text that starts beyond ASCII is looked for where the block holds such
+// bytes, in pieces of 64 bytes; the rest of it may run on into a piece of
+// ASCII alone. Each log holds the text once, at every start mod 64, and
+// nothing else beyond ASCII; line by line and whole, literal and expression.
+TEST(IncludePrefilter, TextBeyondAsciiFoundAcrossPieceEnds)
+{
+    struct Case {
+        const char *include; // as typed
+        const char *inLog;   // as the log writes it
+        LetterCase letters;
+    };
+    const Case kCases[] = {
+        // Windows-1252: the first letter alone is beyond ASCII.
+        {"\xdc"
+         "berweisung",
+         "\xdc"
+         "berweisung",
+         LetterCase::Ascii},
+        {"\x80uro", "\x80uro", LetterCase::Ascii},
+        {"\xfcller", "M\xfcller", LetterCase::Ascii},
+        {"\x93quoted\x94", "\x93quoted\x94", LetterCase::Ascii},
+        // UTF-8: two bytes beyond ASCII, then ASCII; and no ASCII at all.
+        {"\xc3\x9c"
+         "berweisung",
+         "\xc3\xbc"
+         "berweisung",
+         LetterCase::Unicode},
+        {"\xc5\xbf"
+         "tatus",
+         "\xc5\xbf"
+         "TATUS",
+         LetterCase::Unicode},
+        {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2",
+         "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xb2", LetterCase::Unicode},
+    };
+    for (const Case &c : kCases) {
+        for (std::size_t pad = 0; pad < LineBlock::kPieceSize; ++pad) {
+            PassSetup setup;
+            setup.Lines = {"SELECT * FROM p WHERE memo = '" + std::string(pad, '#') + c.inLog +
+                           "'"};
+            for (int i = 0; i < 10; ++i)
+                setup.Lines.insert(setup.Lines.end(), {"go", "SELECT 1"});
+            for (const char *boxes : {"SELECT NoStop", "SELECT Whole NoStop"}) {
+                for (const bool regex : {false, true}) {
+                    setup.Options = Boxes(boxes);
+                    setup.Options.RegexChk = regex;
+                    setup.Options.IncludeText =
+                        regex ? c.include : text::UpperCase(c.include, c.letters);
+                    EXPECT_EQ(RunPass(setup).Found, 1)
+                        << c.inLog << " at " << pad << " (" << boxes << (regex ? ", regex)" : ")");
+                }
+            }
+            ExpectNoMatchPassedOver(setup.Lines, text::UpperCase(c.include, c.letters), false,
+                                    c.letters);
+        }
+    }
+}
+
 // Random lines of letters that fold in every way, against random
 // expressions built of literals, classes, alternations and repeats.
 TEST(IncludePrefilter, RandomLinesAndExpressions)
