@@ -18,16 +18,16 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "filter_pass.h"
-#include "io_error.h"
-#include "line_classifier.h"
-#include "log_reader.h"
-#include "option_boxes.h"
+#include "pass/filter_pass.h"
+#include "records/line_classifier.h"
+#include "records/option_boxes.h"
+#include "records/trace_record.h"
 #include "reference.h"
-#include "results_file.h"
-#include "text.h"
-#include "trace_record.h"
-#include "users_tree.h"
+#include "results/results_file.h"
+#include "store/io_error.h"
+#include "store/log_reader.h"
+#include "text/byte_text.h"
+#include "users/users_tree.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <cstdio>
 
 #include "dialogs.h"
-#include "filter_pass.h"
-#include "log_reader.h"
 #include "main_form.h"
+#include "pass/filter_pass.h"
+#include "store/log_reader.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "fuzz_check.h"
 #include "fuzz_options.h"
-#include "line_classifier.h"
+#include "records/line_classifier.h"
 #include "reference.h"
-#include "text.h"
+#include "text/byte_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "filter_options.h"
-#include "option_boxes.h"
+#include "records/filter_options.h"
+#include "records/option_boxes.h"
 
 // Takes filter options from the front of a fuzzed input: three bytes of box
 // states (bit i of them for kOptionBoxes[i]), a start line, and three short texts; the rest is the

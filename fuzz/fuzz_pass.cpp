@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "filter_pass.h"
 #include "fuzz_check.h"
 #include "fuzz_options.h"
-#include "letter_case.h"
-#include "text.h"
+#include "pass/filter_pass.h"
+#include "text/byte_text.h"
+#include "text/letter_case.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "include_skip.h"
-#include "line_matcher.h"
-#include "log_lines.h"
-#include "text.h"
+#include "pass/include_skip.h"
+#include "pass/line_matcher.h"
+#include "store/log_lines.h"
+#include "text/byte_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "io_error.h"
-#include "log_reader.h"
 #include "reference.h"
-#include "utf8_check.h"
+#include "store/io_error.h"
+#include "store/log_reader.h"
+#include "text/utf8_check.h"
 
 namespace {
 

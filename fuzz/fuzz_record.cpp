@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "records/trace_record.h"
 #include "reference.h"
-#include "text.h"
-#include "trace_record.h"
+#include "text/byte_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "line_matcher.h"
-#include "log_context.h"
-#include "log_lines.h"
+#include "pass/line_matcher.h"
+#include "store/log_context.h"
+#include "store/log_lines.h"
 
 namespace ui {
 class TextBox;

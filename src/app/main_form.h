@@ -8,14 +8,14 @@
 #include <optional>
 #include <string>
 
-#include "filter_options.h"
-#include "filtered_lines.h"
-#include "log_lines.h"
 #include "operation_queue.h"
-#include "option_boxes.h"
-#include "trace_record.h"
+#include "records/filter_options.h"
+#include "records/option_boxes.h"
+#include "records/trace_record.h"
+#include "results/filtered_lines.h"
+#include "store/log_lines.h"
+#include "users/users_tree.h"
 #include "users_items.h"
-#include "users_tree.h"
 
 class QAction;
 class QDragMoveEvent;

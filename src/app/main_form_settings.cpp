@@ -13,7 +13,7 @@
 #include "check_box.h"
 #include "drop_down_button.h"
 #include "edit_box.h"
-#include "text.h"
+#include "text/byte_text.h"
 #include "text_box.h"
 #include "text_codec.h"
 

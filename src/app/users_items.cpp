@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "huge_pages.h"
+#include "store/huge_pages.h"
 #include "text_codec.h"
 
 namespace {

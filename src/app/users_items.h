@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "users_tree.h"
+#include "users/users_tree.h"
 
 // The Users view's items for a UsersTree that grows: made while the tree
 // grows, as an import reads the log, so that showing a tree of many

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "filter_arguments.h"
-#include "filter_pass.h"
 #include "output_writer.h"
-#include "saved_form.h"
+#include "pass/filter_pass.h"
+#include "results/saved_encoding.h"
 
 // Thrown by CommandOutput once it has written the lines that --limit allows:
 // the pass then stops, as the window's stops on a full box.

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "line_matcher.h"
-#include "option_boxes.h"
-#include "text.h"
-#include "utf8_check.h"
-#include "windows_1252.h"
+#include "pass/line_matcher.h"
+#include "records/option_boxes.h"
+#include "text/byte_text.h"
+#include "text/utf8_check.h"
+#include "text/windows_1252.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "filter_options.h"
-#include "text_encoding.h"
-#include "users_tree.h"
+#include "records/filter_options.h"
+#include "text/text_encoding.h"
+#include "users/users_tree.h"
 
 // What the command writes on standard output.
 enum class OutputFormat {

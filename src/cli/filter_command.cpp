@@ -6,11 +6,11 @@
 
 #include "command_output.h"
 #include "filter_arguments.h"
-#include "io_error.h"
-#include "log_form.h"
 #include "log_input.h"
 #include "output_writer.h"
 #include "result_formats.h"
+#include "store/io_error.h"
+#include "store/tab_delimited.h"
 
 namespace {
 

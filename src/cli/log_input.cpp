@@ -9,12 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io_error.h"
-#include "log_reader.h"
-#include "prefix_input.h"
-#include "read_ahead.h"
-#include "utf16_input.h"
-#include "utf8_check.h"
+#include "store/io_error.h"
+#include "store/log_reader.h"
+#include "store/prefixed_input.h"
+#include "store/read_ahead.h"
+#include "store/utf16_input.h"
+#include "text/utf8_check.h"
 
 const char *const kStandardInputName = "(standard input)";
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "line_block.h"
-#include "log_lines.h"
-#include "text_encoding.h"
+#include "store/line_block.h"
+#include "store/log_lines.h"
+#include "text/text_encoding.h"
 
 // The name the command gives standard input in its messages.
 extern const char *const kStandardInputName;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "io_error.h"
+#include "store/io_error.h"
 
 // A write to an output failed; the message names the output.
 class OutputError : public IoError {

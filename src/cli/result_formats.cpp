@@ -1,7 +1,7 @@
 #include "result_formats.h"
 
-#include "utf8_check.h"
-#include "windows_1252.h"
+#include "text/utf8_check.h"
+#include "text/windows_1252.h"
 
 namespace formats {
 

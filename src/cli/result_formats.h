@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 // The text forms of what the command writes besides the plain lines.
 namespace formats {

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "dialogs.h"
-#include "io_error.h"
+#include "store/io_error.h"
 
 namespace ui {
 

@@ -3,7 +3,7 @@
 #include <QStyledItemDelegate>
 #include <vector>
 
-#include "line_matcher.h"
+#include "pass/line_matcher.h"
 #include "text_marks.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include <QToolTip>
 
 #include "cell_marks.h"
-#include "io_error.h"
+#include "store/io_error.h"
 #include "text_codec.h"
 
 namespace ui {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grid_rows.h"
-#include "line_matcher.h"
+#include "pass/line_matcher.h"
+#include "records/grid_rows.h"
 
 namespace ui {
 

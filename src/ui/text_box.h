@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "line_matcher.h"
+#include "pass/line_matcher.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 #include "text_codec.h"
 
-#include "windows_1252.h"
+#include "text/windows_1252.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_encoding.h"
+#include "text/text_encoding.h"
 
 // The one place where the engine's 8-bit text meets Qt's strings. Text is
 // read in the encoding of the log in hand: Windows-1252, or UTF-8 for a

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "line_matcher.h"
+#include "pass/line_matcher.h"
 
 namespace ui {
 

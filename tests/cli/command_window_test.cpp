@@ -12,7 +12,7 @@
 #include "../engine/random_picks.h"
 #include "command_runner.h"
 #include "form_fixture.h"
-#include "option_boxes.h"
+#include "records/option_boxes.h"
 #include "text_codec.h"
 #include "tree_view.h"
 

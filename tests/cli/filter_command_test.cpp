@@ -11,7 +11,7 @@
 #include "../engine/temp_dir.h"
 #include "command_runner.h"
 #include "filter_arguments.h"
-#include "option_boxes.h"
+#include "records/option_boxes.h"
 
 namespace {
 

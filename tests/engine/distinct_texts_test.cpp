@@ -1,4 +1,4 @@
-#include "distinct_texts.h"
+#include "users/distinct_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "filter_pass.h"
-#include "log_lines.h"
-#include "log_reader.h"
 #include "memory_input.h"
+#include "pass/filter_pass.h"
 #include "pass_harness.h"
 #include "reference.h"
-#include "results_file.h"
+#include "results/results_file.h"
+#include "store/log_lines.h"
+#include "store/log_reader.h"
+#include "store/utf16_input.h"
 #include "temp_dir.h"
-#include "utf16_input.h"
-#include "utf16_text.h"
-#include "utf8_check.h"
+#include "text/utf16_text.h"
+#include "text/utf8_check.h"
 
 #include <gtest/gtest.h>
 

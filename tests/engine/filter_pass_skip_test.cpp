@@ -2,9 +2,9 @@
 // passes over must leave everything as handling each of them would.
 #include <gtest/gtest.h>
 
-#include "io_error.h"
 #include "options_helpers.h"
 #include "pass_harness.h"
+#include "store/io_error.h"
 
 namespace {
 

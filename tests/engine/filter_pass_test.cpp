@@ -1,6 +1,6 @@
-#include "io_error.h"
 #include "options_helpers.h"
 #include "pass_harness.h"
+#include "store/io_error.h"
 
 #include <gtest/gtest.h>
 

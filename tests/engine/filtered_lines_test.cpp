@@ -1,4 +1,4 @@
-#include "filtered_lines.h"
+#include "results/filtered_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The grid's rows read back from the log must be the rows the pass wrote,
 // whatever the lines carried over, wherever the blocks of rows fall.
-#include "grid_rows.h"
+#include "records/grid_rows.h"
 
 #include "pass_harness.h"
 #include "random_picks.h"
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <random>
 
-#include "io_error.h"
-#include "log_reader.h"
+#include "store/io_error.h"
+#include "store/log_reader.h"
 
 namespace {
 

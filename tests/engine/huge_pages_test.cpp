@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "huge_pages.h"
+#include "store/huge_pages.h"
 
 namespace {
 

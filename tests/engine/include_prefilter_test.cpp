@@ -8,14 +8,14 @@
 #include <random>
 #include <set>
 
-#include "include_skip.h"
-#include "letter_case.h"
-#include "line_matcher.h"
-#include "log_lines.h"
 #include "options_helpers.h"
+#include "pass/include_skip.h"
+#include "pass/line_matcher.h"
 #include "pass_harness.h"
 #include "random_picks.h"
-#include "text.h"
+#include "store/log_lines.h"
+#include "text/byte_text.h"
+#include "text/letter_case.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "line_classifier.h"
 #include "options_helpers.h"
+#include "records/line_classifier.h"
 #include "reference.h"
-#include "text.h"
+#include "text/byte_text.h"
 
 #include <gtest/gtest.h>
 

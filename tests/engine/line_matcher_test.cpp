@@ -1,4 +1,4 @@
-#include "line_matcher.h"
+#include "pass/line_matcher.h"
 
 #include <gtest/gtest.h>
 

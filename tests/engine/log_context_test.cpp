@@ -1,7 +1,7 @@
-#include "io_error.h"
-#include "log_context.h"
-#include "log_lines.h"
-#include "log_reader.h"
+#include "store/io_error.h"
+#include "store/log_context.h"
+#include "store/log_lines.h"
+#include "store/log_reader.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

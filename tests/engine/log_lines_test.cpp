@@ -1,8 +1,8 @@
-#include "io_error.h"
-#include "log_lines.h"
-#include "log_reader.h"
 #include "memory_input.h"
 #include "reference.h"
+#include "store/io_error.h"
+#include "store/log_lines.h"
+#include "store/log_reader.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

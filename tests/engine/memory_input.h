@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "io_error.h"
-#include "line_block.h"
+#include "store/io_error.h"
+#include "store/line_block.h"
 
 // Bytes from memory, at most `readSize` of them a read (so that a read can
 // end anywhere), failing once `failAt` of them have been read.

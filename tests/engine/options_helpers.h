@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "filter_options.h"
-#include "option_boxes.h"
-#include "text.h"
+#include "records/filter_options.h"
+#include "records/option_boxes.h"
+#include "text/byte_text.h"
 
 // Options from a list of box names, for instance "SELECT Comments Rev": each
 // name is a control's name without "Chk", in any case, and NoStop clears

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "filter_pass.h"
-#include "text.h"
+#include "pass/filter_pass.h"
+#include "text/byte_text.h"
 
 using Row = std::array<std::string, kGridColumns>;
 using Tree = std::vector<std::pair<std::string, std::vector<std::string>>>;

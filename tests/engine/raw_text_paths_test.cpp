@@ -13,15 +13,15 @@
 #include <tuple>
 #include <vector>
 
-#include "filter_pass.h"
-#include "io_error.h"
-#include "line_classifier.h"
-#include "option_boxes.h"
+#include "pass/filter_pass.h"
 #include "pass_harness.h"
+#include "records/line_classifier.h"
+#include "records/option_boxes.h"
+#include "records/trace_record.h"
 #include "reference.h"
-#include "text.h"
-#include "trace_record.h"
-#include "users_tree.h"
+#include "store/io_error.h"
+#include "text/byte_text.h"
+#include "users/users_tree.h"
 
 namespace {
 

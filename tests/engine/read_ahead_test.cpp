@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "io_error.h"
 #include "memory_input.h"
-#include "read_ahead.h"
+#include "store/io_error.h"
+#include "store/read_ahead.h"
 
 namespace {
 

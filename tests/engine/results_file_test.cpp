@@ -1,6 +1,6 @@
-#include "io_error.h"
-#include "log_lines.h"
-#include "results_file.h"
+#include "results/results_file.h"
+#include "store/io_error.h"
+#include "store/log_lines.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // statements cross block ends.
 #include <gtest/gtest.h>
 
-#include "io_error.h"
 #include "options_helpers.h"
 #include "pass_harness.h"
 #include "statements.h"
+#include "store/io_error.h"
 
 namespace {
 

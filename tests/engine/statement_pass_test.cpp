@@ -2,9 +2,9 @@
 // the pass selects, counts, pages and writes statements.
 #include "options_helpers.h"
 #include "pass_harness.h"
+#include "records/statement_lines.h"
+#include "records/statement_record.h"
 #include "reference.h"
-#include "statement_lines.h"
-#include "statement_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "records/trace_record.h"
 #include "reference.h"
-#include "text.h"
-#include "trace_record.h"
+#include "text/byte_text.h"
 
 #include <gtest/gtest.h>
 

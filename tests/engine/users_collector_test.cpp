@@ -1,4 +1,4 @@
-#include "users_collector.h"
+#include "users/users_collector.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "letter_case.h"
-#include "log_form.h"
 #include "options_helpers.h"
 #include "pass_harness.h"
+#include "store/tab_delimited.h"
+#include "text/letter_case.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "users_tree.h"
+#include "users/users_tree.h"
 
 #include <gtest/gtest.h>
 

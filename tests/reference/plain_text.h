@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "filter_options.h"
+#include "records/filter_options.h"
 
 // The text rules written the plainest way, for the references to share: they
 // use nothing of the engine's text helpers, which they check.

@@ -3,7 +3,7 @@
 #include <bit>
 #include <vector>
 
-#include "text.h"
+#include "text/byte_text.h"
 
 namespace reference {
 

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "filter_options.h"
-#include "line_classifier.h"
-#include "log_lines.h"
-#include "trace_record.h"
-#include "users_tree.h"
+#include "records/filter_options.h"
+#include "records/line_classifier.h"
+#include "records/trace_record.h"
+#include "store/log_lines.h"
+#include "users/users_tree.h"
 
 // The engine's tests as they read when every line is copied, upper-cased and
 // split into a whole record first. The pass never makes those copies; these

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "filter_options.h"
+#include "records/filter_options.h"
 
 // The pass with "Whole statements" ticked, done the plain way: the log is cut
 // into statements first, each statement's lines joined and upper-cased, and

@@ -15,11 +15,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "filter_pass.h"
-#include "io_error.h"
-#include "log_reader.h"
+#include "pass/filter_pass.h"
 #include "reference.h"
-#include "text.h"
+#include "store/io_error.h"
+#include "store/log_reader.h"
+#include "text/byte_text.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "check_box.h"
 #include "edit_box.h"
 #include "form_fixture.h"
-#include "option_boxes.h"
+#include "records/option_boxes.h"
 #include "tree_view.h"
 
 namespace {

@@ -1,8 +1,0 @@
-#include "io_error.h"
-
-#include <cstring>
-
-std::string SystemErrorText(int error)
-{
-    return std::strerror(error);
-}

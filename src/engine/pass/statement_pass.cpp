@@ -1,0 +1,550 @@
+#include "pass/statement_pass.h"
+
+#include "pass/filter_pass.h"
+#include "records/statement_lines.h"
+#include "store/io_error.h"
+#include "store/read_ahead.h"
+#include "text/byte_text.h"
+#include "text/letter_case.h"
+
+namespace {
+
+constexpr std::int64_t kFoundStep = 100;
+// A unit begun in an earlier block is read again from its start: most are a
+// few lines, so the reads are short.
+constexpr std::size_t kRereadSize = std::size_t{64} << 10;
+// Enough of a statement's first line for the longest keyword and its blank.
+constexpr std::size_t kHeadBytes = 8;
+
+// The start of a statement as its kind is read: the line end after its first
+// line counts as a blank, so "SELECT" alone on its line begins a SELECT.
+// `head` is the first line, or its first bytes.
+std::string KindSubject(std::string_view head, bool moreLines)
+{
+    std::string subject(head.substr(0, kHeadBytes));
+    if (moreLines && subject.size() < kHeadBytes)
+        subject += ' ';
+    return subject;
+}
+
+} // namespace
+
+StatementPass::StatementPass(PassContext &context, const Filters &filters, PassOutput &output)
+    : ctx_(context), filters_(filters), options_(filters.Options), output_(output)
+{
+}
+
+StatementPass::~StatementPass() = default;
+
+void StatementPass::Run()
+{
+    ownLines_ = ctx_.Log->ReadFrom(0);
+    lines_ = ownLines_.get();
+    // A log of more than one block is read on a second core meanwhile.
+    if (ctx_.Log->Size() > BlockReader::kReadSize) {
+        readAhead_ = std::make_unique<ReadAheadLines>(*ownLines_);
+        lines_ = readAhead_.get();
+    }
+    skipping_ = CanSkipUnits();
+    skip_.Set(skipping_ ? filters_.Include.RequiredTexts() : std::vector<std::string>());
+    bool stopped = false;
+    try {
+        while (!stopped && NextLine()) {
+            if (skipping_ && StartsUnit(line_.LineText))
+                stopped = SkipUnitsWithoutTheText() == Step::Stop;
+            if (!stopped)
+                stopped = HandleLine() == Step::Stop;
+            if (!stopped)
+                Pause();
+        }
+        if (!stopped)
+            stopped = Flush() == Step::Stop;
+        EndStep();
+        // The tree lists every user of the log, even when the display filled up.
+        if (stopped && ctx_.BuildUsers)
+            CollectRemainingUsers();
+    } catch (...) {
+        FinishRecord();
+        throw;
+    }
+    FinishRecord();
+    block_ = nullptr;
+    lines_ = nullptr;
+    readAhead_.reset();
+    ownLines_.reset();
+}
+
+bool StatementPass::NextLine()
+{
+    while (!block_ || next_ == block_->EndLine()) {
+        if (atEnd_)
+            return false;
+        if (block_)
+            LeaveBlock();
+        block_ = lines_->NextBlock();
+        if (!block_) {
+            atEnd_ = true;
+            return false;
+        }
+        next_ = block_->FirstLine();
+    }
+    line_.Line = next_++;
+    line_.LineText = text::Trim(block_->Line(line_.Line));
+    line_.UpperText = {};
+    return true;
+}
+
+// Nothing may point into a block once the next one is read: the record
+// takes the events due, and an event still open is split.
+void StatementPass::LeaveBlock()
+{
+    if (ctx_.GridMode) {
+        UpdateRecord();
+        if (unit_.Open && !unitSplit_)
+            SplitOpenUnit();
+    }
+    CommentRef &pending = state_.PendingComment;
+    if (pending.Text.data() != pendingText_.data())
+        pendingText_.assign(pending.Text);
+    pending.Text = pendingText_;
+    block_ = nullptr;
+}
+
+void StatementPass::Pause()
+{
+    if (line_.Line % kPauseEvery != kPauseEvery - 1)
+        return;
+    if (Out().OfferPause() == PassOutput::Pause::Cancel) {
+        linesRead_ = line_.Line + 1;
+        throw OperationCancelled();
+    }
+}
+
+StatementPass::Step StatementPass::HandleLine()
+{
+    lineHandled_ = false;
+    return ctx_.GridMode ? HandleTabLine() : HandleTextLine();
+}
+
+StatementPass::Step StatementPass::HandleTextLine()
+{
+    const std::string_view text = line_.LineText;
+    const bool comment = IsCommentLine(text);
+    if (comment || statement_lines::IsGoLine(text)) {
+        if (Flush() == Step::Stop)
+            return Step::Stop;
+        return ProcessLine(comment ? Shape::Comment : Shape::Go);
+    }
+    if (text.empty() && !unit_.Open)
+        return ProcessLine(Shape::Blank);
+    if (!unit_.Open)
+        OpenUnit();
+    AddToUnit();
+    lineHandled_ = true;
+    return Step::Next;
+}
+
+StatementPass::Step StatementPass::HandleTabLine()
+{
+    if (statement_lines::StartsEvent(line_.LineText)) {
+        if (Flush() == Step::Stop)
+            return Step::Stop;
+        OpenUnit();
+    } else if (!unit_.Open) {
+        // Lines before the first event stand alone.
+        return ProcessLine(Shape::Line);
+    }
+    AddToUnit();
+    lineHandled_ = true;
+    return Step::Next;
+}
+
+void StatementPass::OpenUnit()
+{
+    unit_.Kind = Shape::Statement;
+    unit_.Open = true;
+    unit_.First = unit_.TextEnd = line_.Line;
+    unit_.Head.assign(line_.LineText.substr(0, kHeadBytes));
+    unit_.IncludeHit = unit_.ExcludeHit = false;
+    unitSplit_ = false;
+}
+
+void StatementPass::AddToUnit()
+{
+    const std::string_view text = line_.LineText;
+    if (ctx_.GridMode && line_.Line == unit_.First)
+        ReadUnitHead();
+    else if (unitSplit_)
+        record_.AddLine(text);
+    if (line_.Line == unit_.First) {
+        // The texts are looked for only in a statement its kind may select,
+        // as the line-by-line pass looks only in selected lines.
+        unit_.Matching =
+            (!filters_.Include.Empty() || !filters_.Exclude.Empty()) && MayBeSelected();
+        if (unit_.Matching && !ctx_.GridMode && headerAdjacent_)
+            MatchLine(header_);
+    }
+    if (!text.empty()) {
+        // Blank lines inside the statement count as lines of it; those at
+        // its end only once something follows them.
+        if (unit_.Matching && unit_.TextEnd < line_.Line)
+            MatchLine({});
+        if (unit_.Matching)
+            MatchLine(text);
+        unit_.TextEnd = line_.Line + 1;
+    }
+    unit_.End = line_.Line + 1;
+}
+
+// Whether the kind boxes can select the statement begun on this line,
+// whichever way it goes on.
+bool StatementPass::MayBeSelected() const
+{
+    std::string_view head = unit_.Head;
+    std::string_view type;
+    if (ctx_.GridMode) {
+        // Its "Command", and so its kind, may come on a later line.
+        if (unitSplit_)
+            return true;
+        head = commandHead_;
+        type = unitType_;
+    }
+    LineView view = line_;
+    view.LineText = unit_.Head;
+    for (const bool moreLines : {false, true}) {
+        ClassifyState scratch = state_;
+        if (ClassifyLine(options_, ctx_.GridMode, view, KindSubject(head, moreLines), type, scratch)
+                .Selected)
+            return true;
+    }
+    return false;
+}
+
+void StatementPass::MatchLine(std::string_view text)
+{
+    if (!unit_.IncludeHit && !filters_.Include.Empty())
+        unit_.IncludeHit = filters_.Include.Matches(text);
+    if (!unit_.ExcludeHit && !filters_.Exclude.Empty())
+        unit_.ExcludeHit = filters_.Exclude.Matches(text);
+}
+
+// Judges and writes the statement in hand, if any.
+StatementPass::Step StatementPass::Flush()
+{
+    if (!unit_.Open)
+        return Step::Next;
+    unit_.Open = false;
+    return Process();
+}
+
+// The current line as a unit of its own.
+StatementPass::Step StatementPass::ProcessLine(Shape kind)
+{
+    unit_.Kind = kind;
+    unit_.First = line_.Line;
+    unit_.TextEnd = unit_.End = line_.Line + 1;
+    unit_.Head.assign(line_.LineText.substr(0, kHeadBytes));
+    unit_.IncludeHit = unit_.ExcludeHit = false;
+    if (ctx_.GridMode) {
+        unitSplit_ = true;
+        record_.Start();
+        record_.AddLine(line_.LineText);
+    }
+    lineHandled_ = true;
+    const Step step = Process();
+    if (kind == Shape::Comment) {
+        headerAdjacent_ = true;
+        if (!filters_.Include.Empty() || !filters_.Exclude.Empty())
+            header_.assign(line_.LineText);
+    } else if (kind == Shape::Go) {
+        headerAdjacent_ = false;
+    }
+    return step;
+}
+
+StatementPass::Step StatementPass::Process()
+{
+    if (ctx_.GridMode)
+        TakeUnitHead();
+    const LineClass c = Classify();
+    if (ctx_.BuildUsers)
+        AddUsersOf(c);
+    if (unit_.Kind == Shape::Statement)
+        headerAdjacent_ = false;
+    if (collecting_)
+        return Step::Next;
+
+    const bool selected = Filter(c);
+    if (selected && Write(c) == Step::Stop)
+        return Step::Stop;
+    // A blank line leaves the comment line before it pending.
+    if (!c.IsComment && unit_.Kind != Shape::Blank)
+        state_.PendingComment = {};
+    ShowFound();
+    return Step::Next;
+}
+
+LineClass StatementPass::Classify()
+{
+    const bool single = unit_.Kind != Shape::Statement;
+    LineView view = line_;
+    if (!single) {
+        view.LineText = unit_.Head;
+        view.Line = unit_.First;
+    }
+    if (!ctx_.GridMode) {
+        const std::string subject = KindSubject(view.LineText, unit_.TextEnd > unit_.First + 1);
+        return ClassifyLine(options_, false, view, subject, {}, state_);
+    }
+    // A command carried over from an earlier line is read as it stands.
+    const std::string subject = commandFromUnit_
+                                    ? KindSubject(commandHead_, commandContinues_)
+                                    : KindSubject(ctx_.Record.RecordCols[kCommandCol], false);
+    const std::string_view type =
+        unitSplit_ ? std::string_view(ctx_.Record.RecordCols[kTypeCol]) : unitType_;
+    return ClassifyLine(options_, true, view, subject, type, state_);
+}
+
+bool StatementPass::Filter(const LineClass &c)
+{
+    bool selected = c.Selected;
+    // A tab-delimited comment line that has a kind is kept away by either text.
+    const bool commentWithKind = c.IsComment && c.KindMatched;
+    // A line of its own is looked at only once it may pass.
+    if (unit_.Kind != Shape::Statement && selected && !commentWithKind)
+        MatchLine(line_.LineText);
+    if (!filters_.Include.Empty())
+        selected = selected && !commentWithKind && unit_.IncludeHit;
+    if (!filters_.Exclude.Empty())
+        selected = selected && !commentWithKind && !unit_.ExcludeHit;
+    if (!ctx_.GridMode)
+        selected = ApplyHeaderRule(c, selected);
+    return ApplyUserAndDateFilters(c, selected);
+}
+
+// Text form: while the user or date filter is on, a statement takes the
+// verdict of the comment line before it, and only the first statement after
+// that comment line can pass.
+bool StatementPass::ApplyHeaderRule(const LineClass &c, bool selected)
+{
+    const bool headerFilters = filters_.UserFilterInForce || !options_.DateText.empty();
+    if (c.IsComment || !headerFilters) {
+        if (unit_.Kind != Shape::Blank)
+            headerPassed_ = true;
+        return selected;
+    }
+    selected = selected && headerPassed_;
+    if (unit_.Kind != Shape::Blank)
+        headerPassed_ = false;
+    return selected;
+}
+
+bool StatementPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
+{
+    const std::string &date = options_.DateText;
+    if (ctx_.GridMode) {
+        const bool byUser =
+            filters_.UserFilterInForce && !filters_.Selection.SelectedUser().empty();
+        // The record is read only for a statement that may still pass.
+        if (!selected || (!byUser && date.empty()))
+            return selected;
+        UpdateRecord();
+        std::array<std::string_view, kGridColumns> columns;
+        for (int column = 0; column < kGridColumns; ++column)
+            columns[column] = ctx_.Record.RecordCols[column];
+        if (byUser)
+            selected = selected && filters_.Selection.MatchesFields(columns, scratch_);
+        if (!date.empty())
+            selected = selected && text::ContainsInUpper(columns[kDateTimeCol], date);
+        return selected;
+    }
+    if (!c.IsComment || (!filters_.UserFilterInForce && date.empty()))
+        return selected;
+    headerPassed_ = CommentHeaderPasses(
+        line_.LineText, filters_.UserFilterInForce ? &filters_.Selection : nullptr, date);
+    return selected && headerPassed_;
+}
+
+void StatementPass::AddUsersOf(const LineClass &c)
+{
+    if (ctx_.GridMode) {
+        UpdateRecord();
+        const TraceRecord &record = ctx_.Record;
+        if (record.RecordCols[kDbUserCol].empty())
+            return;
+        std::array<std::string_view, kGridColumns> columns;
+        for (int column = 0; column < kGridColumns; ++column)
+            columns[column] = record.RecordCols[column];
+        BuildRecordUserKey(columns, scratch_, ctx_.Log->Letters());
+        ctx_.Users.AddLineToUsers(scratch_);
+    } else if (c.FeedsUsers) {
+        text::UpperCase(line_.LineText, scratch_, ctx_.Log->Letters());
+        ctx_.Users.AddLineToUsers(scratch_);
+    }
+}
+
+StatementPass::Step StatementPass::WriteBoxLine(std::string_view text, bool &refused)
+{
+    const std::int64_t count = Out().AddTextLine(text);
+    if (count > boxLines_) {
+        boxLines_ = count;
+        return Step::Next;
+    }
+    refused = true;
+    return options_.ScreenStopChk ? Step::Stop : Step::Next;
+}
+
+StatementPass::Step StatementPass::Write(const LineClass &c)
+{
+    ++matchNumber_;
+    const CommentRef header = state_.PreviousComment;
+    if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
+        ctx_.Filtered.Add(header.Line);
+        Out().EnterLine(header.Line, header.Text);
+        bool refused = false;
+        if (WriteBoxLine(header.Text, refused) == Step::Stop)
+            return Step::Stop;
+        shownCount_ += refused ? 0 : 1;
+        ++foundCount_;
+        ++matchNumber_;
+        // Shown once: a blank line between it and the statement keeps it pending.
+        state_.PendingComment = {};
+    }
+    if (options_.StartLine >= matchNumber_)
+        return Step::Next;
+    if (WriteLines() == Step::Stop)
+        return Step::Stop;
+    ++foundCount_;
+    // A comment line shown as a line of its own is no header for the next.
+    if (c.IsComment)
+        state_.PendingComment = {};
+    return Step::Next;
+}
+
+// Every line of the unit goes to FilteredLines; the text box shows them, the
+// grid one row for them all, written after their entries.
+StatementPass::Step StatementPass::WriteLines()
+{
+    if (ctx_.GridMode) {
+        ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
+            ctx_.Filtered.Add(line);
+            Out().EnterLine(line, text);
+            return true;
+        });
+        // The row goes with the unit's first line, whose number its header shows.
+        ForEachLine(unit_.First, unit_.First + 1, [&](std::int64_t line, std::string_view text) {
+            Out().SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, {}, line});
+            return true;
+        });
+        // The grid is full once it holds 500 data rows besides its header.
+        if (shownCount_ + 2 > 500 && options_.ScreenStopChk)
+            return Step::Stop;
+        ++shownCount_;
+        return Step::Next;
+    }
+    bool refused = false;
+    Step step = Step::Next;
+    ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
+        ctx_.Filtered.Add(line);
+        Out().EnterLine(line, text);
+        step = WriteBoxLine(text, refused);
+        return step == Step::Next;
+    });
+    if (step == Step::Stop)
+        return Step::Stop;
+    shownCount_ += refused ? 0 : 1;
+    return Step::Next;
+}
+
+// The unit's lines, trimmed, from the block in hand or, for a unit begun in
+// an earlier block, read again from the log. `take` returns false to stop.
+template <typename Take>
+void StatementPass::ForEachLine(std::int64_t first, std::int64_t end, Take take)
+{
+    if (first == line_.Line && end == first + 1) {
+        take(first, line_.LineText);
+        return;
+    }
+    if (block_ && first >= block_->FirstLine()) {
+        for (std::int64_t line = first; line < end; ++line)
+            if (!take(line, text::Trim(block_->Line(line))))
+                return;
+        return;
+    }
+    const std::unique_ptr<LineSource> again =
+        ctx_.Log->ReadFrom(first, std::min(ctx_.Log->ReadSize(), kRereadSize));
+    std::int64_t line = first;
+    while (line < end) {
+        const LineBlock *block = again->NextBlock();
+        if (!block || block->FirstLine() > line)
+            throw IoError(kLogFileChanged);
+        for (; line < end && line < block->EndLine(); ++line)
+            if (!take(line, text::Trim(block->Line(line))))
+                return;
+    }
+}
+
+// A comment line left pending at the end is shown after the statements,
+// outside FilteredLines, and counted only when the box takes it.
+void StatementPass::EndStep()
+{
+    if (!options_.CommentsChk || state_.PendingComment.Empty())
+        return;
+    if (Out().AddTextLine(state_.PendingComment.Text) > boxLines_) {
+        ++shownCount_;
+        ++foundCount_;
+    }
+}
+
+void StatementPass::CollectRemainingUsers()
+{
+    // The record is the window's and carries into the next pass: keep it as
+    // the stop left it.
+    UpdateRecord();
+    const std::array<std::string, kGridColumns> kept = ctx_.Record.RecordCols;
+    const auto restore = [&] {
+        ctx_.Record.RecordCols = kept;
+        recordLine_ = recordDue_;
+    };
+    collecting_ = true;
+    try {
+        if (!lineHandled_ && !atEnd_)
+            HandleLine();
+        while (NextLine()) {
+            HandleLine();
+            Pause();
+        }
+        Flush();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+// The window's record is up to date whenever anything outside the pass can
+// read it: the output is reached only through here.
+PassOutput &StatementPass::Out()
+{
+    UpdateRecord();
+    return output_;
+}
+
+void StatementPass::ShowFound()
+{
+    if (foundCount_ > 0 && foundCount_ % kFoundStep == 0 && foundCount_ != lastFoundShown_) {
+        Out().ShowFoundCount(foundCount_);
+        lastFoundShown_ = foundCount_;
+    }
+}
+
+// The record's upper-case columns follow its columns once, at the end.
+void StatementPass::FinishRecord()
+{
+    if (!ctx_.GridMode)
+        return;
+    UpdateRecord();
+    for (int column = 0; column < kGridColumns; ++column)
+        text::UpperCase(ctx_.Record.RecordCols[column], ctx_.Record.RecordColsUpper[column],
+                        ctx_.Log->Letters());
+}

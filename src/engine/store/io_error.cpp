@@ -1,0 +1,8 @@
+#include "store/io_error.h"
+
+#include <cstring>
+
+std::string SystemErrorText(int error)
+{
+    return std::strerror(error);
+}
