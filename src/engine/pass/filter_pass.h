@@ -35,6 +35,16 @@ public:
         (void)line;
         (void)text;
     }
+    // Whole statements: called once the lines [first, end) of a statement
+    // that passed have been entered (and its grid row written). `header` is
+    // the comment line that heads it in the text form, or empty; valid until
+    // the call returns.
+    virtual void EndStatement(std::int64_t first, std::int64_t end, std::string_view header)
+    {
+        (void)first;
+        (void)end;
+        (void)header;
+    }
     // Panel 1 while the pass runs: called when the found count reaches a
     // multiple of 100.
     virtual void ShowFoundCount(std::int64_t FoundCount) = 0;

@@ -414,6 +414,8 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
         return Step::Next;
     if (WriteLines() == Step::Stop)
         return Step::Stop;
+    if (unit_.Kind == Shape::Statement)
+        Out().EndStatement(unit_.First, unit_.End, header.Text);
     ++foundCount_;
     // A comment line shown as a line of its own is no header for the next.
     if (c.IsComment)
