@@ -134,6 +134,8 @@ private:
             line_.Options.StartLine = ParseStartLine(Value());
         } else if (name_ == "--limit") {
             line_.Limit = ParseLimit(Value());
+        } else if (name_ == "--sort") {
+            line_.SortBy = ParseSortColumn(Value());
         } else if (const auto format = FormatOf(name_)) {
             NoValue();
             if (formatGiven_ && line_.Format != *format)
@@ -154,6 +156,10 @@ private:
         CompleteMatchTexts(line_.Options, log_);
         if (spid_ && !user_)
             throw UsageError("--spid needs --user");
+        if (line_.SortBy && !line_.Summary)
+            throw UsageError("--sort needs --summary");
+        if (line_.Summary && formatGiven_ && line_.Format != OutputFormat::Json)
+            throw UsageError("--summary is written as TSV, or with --json as JSON");
         if (user_)
             line_.Selection =
                 spid_ ? TreeSelection{*spid_, *user_, true} : TreeSelection{*user_, "", false};
@@ -188,6 +194,8 @@ private:
     {
         if (name == "--lf")
             return &FilterArguments::BareLineFeeds;
+        if (name == "--summary")
+            return &FilterArguments::Summary;
         if (name == "--help")
             return &FilterArguments::Help;
         if (name == "--version")
@@ -221,6 +229,13 @@ private:
         if (next_ == args_.size())
             throw UsageError("option '" + name_ + "' needs a value");
         return args_[next_++];
+    }
+
+    static SummaryColumn ParseSortColumn(const std::string &value)
+    {
+        if (const auto column = SummaryColumnNamed(value))
+            return *column;
+        throw UsageError("--sort: no summary column '" + value + "'");
     }
 
     // As the window takes the start line box: an empty text is 0.
