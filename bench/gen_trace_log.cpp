@@ -270,7 +270,7 @@ constexpr std::string_view kTemplates[] = {
     "select id, name from customers where name = {s}",
     "select count (*) from order_items where order_id in {in}",
     "select o.id, c.name from orders o join customers c on c.id = o.cust_id where o.amount > {n}",
-    "select top 10 * from [order details] where qty >= {n} order by id desc",
+    "select top {n} * from [order details] where qty >= {n} order by id desc",
     "select * from orders_2023 where created between {s} and {s}",
     "select * from orders_2024 where created between {s} and {s}",
     "select * from #work where flag = {n}",
@@ -291,7 +291,7 @@ constexpr std::string_view kTemplates[] = {
     "select name from products where price > {n} and descr like {s}",
     "select * from invoices where amount >= {n} or status in {in}",
     "select sum (amount) from sales where store_id = {n} group by region",
-    "create table #tmp (id int not null, name varchar (30) null)",
+    "create table #tmp (id int not null, name varchar ({n}) null)",
     "drop table #tmp",
     "grant select on titles to public",
     "select a.id from accounts a where a.code = {s} and a.region = {s}",
@@ -328,6 +328,12 @@ public:
                 Literal(form.substr(at + 1, end - at - 1), at > 1 && IsOperatorByte(form[at - 2]),
                         out);
                 at = end;
+            } else if (c == '[' || c == '"') {
+                // A quoted name keeps its blanks.
+                const std::size_t end = form.find(c == '[' ? ']' : '"', at + 1);
+                for (; at < end; ++at)
+                    out += Cased(form[at], caseStyle);
+                out += form[end];
             } else if (c == ' ') {
                 Blank(form, at, out);
             } else {

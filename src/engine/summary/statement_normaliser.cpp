@@ -77,13 +77,26 @@ private:
     void ReadToken()
     {
         const unsigned char c = Peek();
-        if (IsBlank(c)) {
+        const bool blank = IsBlank(c);
+        const bool lineComment = c == '-' && Peek(1) == '-';
+        const bool blockComment = c == '/' && Peek(1) == '*';
+        if (!blank && !lineComment && !blockComment) {
+            ReadValue(c);
+            return;
+        }
+        gap_ = true;
+        if (blank)
             ++at_;
-        } else if (c == '-' && Peek(1) == '-') {
+        else if (lineComment)
             SkipLineComment();
-        } else if (c == '/' && Peek(1) == '*') {
+        else
             SkipBlockComment();
-        } else if (c == '\'' || ((c == 'N' || c == 'n') && Peek(1) == '\'')) {
+    }
+
+    // A token that is written, unless it closes a list that collapses.
+    void ReadValue(unsigned char c)
+    {
+        if (c == '\'' || ((c == 'N' || c == 'n') && Peek(1) == '\'')) {
             at_ += c == '\'' ? 0 : 1;
             SkipQuoted('\'');
             Placeholder();
@@ -151,9 +164,9 @@ private:
 
     bool StartsNumber() const
     {
-        // ".5" is a number, "t.col" and "t.[5]" are not.
-        return IsDigit(Peek()) ||
-               (Peek() == '.' && IsDigit(Peek(1)) && last_ != Kind::Word && last_ != Kind::Name);
+        // ".5" is a number, "t.col" and "t.[5]" are not, nor "t.5".
+        const bool afterName = !gap_ && (last_ == Kind::Word || last_ == Kind::Name);
+        return IsDigit(Peek()) || (Peek() == '.' && IsDigit(Peek(1)) && !afterName);
     }
 
     void SkipNumber()
@@ -270,6 +283,7 @@ private:
             rows_ = Rows::None;
         last_ = kind;
         lastPunct_ = punct;
+        gap_ = false;
     }
 
     void OpenBracket(bool afterIn, bool afterValues)
@@ -327,6 +341,8 @@ private:
     std::string &out_;
 
     Kind last_ = Kind::None;
+    // Blanks or comments stand between the last token and the next.
+    bool gap_ = false;
     char lastPunct_ = '\0';
     std::size_t lastWordStart_ = 0;
 

@@ -46,8 +46,13 @@ SummaryCollector::SummaryCollector(StatementSummary &summary, bool gridMode, Let
 // one statement.
 void SummaryCollector::EnterLine(std::int64_t line, std::string_view text)
 {
-    const bool apart = line != lastLine_ + 1 ||
-                       (!gridMode_ && (IsCommentLine(text) || statement_lines::IsGoLine(text)));
+    const bool comment = !gridMode_ && IsCommentLine(text);
+    if (comment) {
+        lastComment_.assign(text);
+        lastCommentLine_ = line;
+    }
+    const bool apart =
+        line != lastLine_ + 1 || comment || (!gridMode_ && statement_lines::IsGoLine(text));
     if (apart || firstLine_ < 0) {
         lines_.clear();
         firstLine_ = line;
@@ -77,11 +82,17 @@ void SummaryCollector::EndStatement(std::int64_t first, std::int64_t, std::strin
         ReadMetrics(lines, facts);
     } else {
         facts.Text = text::Trim(lines);
-        TakeHeader(header, facts);
+        // A comment line that passed is no header to the pass, but it still
+        // tells who ran the statement.
+        const bool commentBefore = lastCommentLine_ >= 0 && lastCommentLine_ < first;
+        TakeHeader(header.empty() && commentBefore ? lastComment_ : header, facts);
     }
-    summary_.Add(facts);
+    // An event without a command is no statement.
+    if (!facts.Text.empty())
+        summary_.Add(facts);
     lines_.clear();
     firstLine_ = -1;
+    lastCommentLine_ = -1;
 }
 
 void SummaryCollector::TakeHeader(std::string_view header, StatementFacts &facts)

@@ -43,6 +43,10 @@ private:
     std::int64_t lastLine_ = -1;
     // Tab form: the columns of the last grid row.
     std::array<std::string, kGridColumns> record_;
+    // Text form: the last comment line entered, the header of a statement
+    // when the comment lines pass themselves.
+    std::string lastComment_;
+    std::int64_t lastCommentLine_ = -1;
     std::string key_;
     std::string upper_;
 };
