@@ -363,6 +363,7 @@ void TMainForm::AutoFilterClick(QObject *)
 
 void TMainForm::FilterBtnClick(QObject *)
 {
+    GroupFilter.reset();
     ApplyFilter(false);
 }
 

@@ -15,6 +15,7 @@
 #include "status_bar.h"
 #include "store/io_error.h"
 #include "string_grid.h"
+#include "summary/statement_normaliser.h"
 #include "text_box.h"
 #include "text_codec.h"
 #include "tree_view.h"
@@ -91,6 +92,8 @@ FilterOptions TMainForm::CurrentOptions()
     o.ExcludeText = ui::ToBytes(ExcludeText->text());
     o.DateText = ui::ToBytes(DateText->text());
     o.StartLine = StartLine;
+    // A group of the summary is a group of whole statements.
+    o.WholeChk = o.WholeChk || GroupFilter.has_value();
     return o;
 }
 
@@ -182,6 +185,13 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                         UsersNodes, selection.get(), FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
+    std::string normalised;
+    const std::function<bool(std::string_view)> inGroup = [&](std::string_view text) {
+        NormaliseStatement(text, normalised);
+        return normalised == *GroupFilter;
+    };
+    if (GroupFilter)
+        context.StatementFilter = &inGroup;
     FilterPass pass(std::move(context), *this, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {

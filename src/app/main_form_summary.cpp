@@ -6,6 +6,7 @@
 #include "application.h"
 #include "busy_cursor.h"
 #include "status_bar.h"
+#include "store/io_error.h"
 #include "summary/summary_pass.h"
 #include "summary_view.h"
 
@@ -14,6 +15,11 @@ void TMainForm::SummaryBtnClick(QObject *)
     // One operation at a time; a summary asked for meanwhile is dropped.
     if (Operations.Busy())
         return;
+    // The same button undoes a filter by group.
+    if (GroupFilter) {
+        GroupFilter.reset();
+        ApplyFilter(false);
+    }
     CheckExpressions();
     ui::OperationQueue::Scope scope(Operations);
     LogLines->CheckUnchanged();
@@ -35,9 +41,20 @@ void TMainForm::SummaryBtnClick(QObject *)
         SayIfStopped("Summary stopped");
         throw;
     }
-    if (!SummaryView)
+    if (!SummaryView) {
         SummaryView = new TSummaryView(this);
+        QObject::connect(SummaryView, &TSummaryView::GroupChosen, this,
+                         [this](const QByteArray &statement) {
+                             ui::RunHandler([&] { ShowGroup(statement.toStdString()); });
+                         });
+    }
     SummaryView->ShowGroups(summary.Groups(), summary.Statements());
     SummaryView->show();
     SummaryView->raise();
+}
+
+void TMainForm::ShowGroup(const std::string &statement)
+{
+    GroupFilter = statement;
+    ApplyFilter(false);
 }

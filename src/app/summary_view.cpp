@@ -81,6 +81,8 @@ TSummaryView::TSummaryView(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(SummaryTable);
     layout->addLayout(bottom);
     ui::Connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(ExportBtn); });
+    QObject::connect(SummaryTable, &QTableWidget::cellDoubleClicked, this,
+                     [this](int row, int) { SummaryTableDblClick(SummaryTable, row); });
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     QObject::connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
@@ -90,17 +92,26 @@ void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t sta
     SummaryTable->setSortingEnabled(false);
     SummaryTable->clearContents();
     SummaryTable->setRowCount(static_cast<int>(groups.size()));
-    for (int row = 0; row < static_cast<int>(groups.size()); ++row)
+    for (int row = 0; row < static_cast<int>(groups.size()); ++row) {
+        const std::string &statement = groups[std::size_t(row)].Statement;
         for (int c = 0; c < kSummaryColumns; ++c) {
             const auto column = static_cast<SummaryColumn>(c);
             SummaryTable->setItem(
                 row, c,
                 new CellItem(SummaryCell(groups[std::size_t(row)], column, statements), column));
+            SummaryTable->item(row, c)->setData(
+                Qt::UserRole, QByteArray(statement.data(), qsizetype(statement.size())));
         }
+    }
     SummaryTable->setSortingEnabled(true);
     SummaryTable->sortItems(static_cast<int>(SummaryColumn::Count), Qt::DescendingOrder);
     SummaryStatus->setText(ui::GroupedNumber(statements) + " statements in " +
                            ui::GroupedNumber(static_cast<std::int64_t>(groups.size())) + " groups");
+}
+
+void TSummaryView::SummaryTableDblClick(QObject *, int Row)
+{
+    emit GroupChosen(SummaryTable->item(Row, 0)->data(Qt::UserRole).toByteArray());
 }
 
 void TSummaryView::ExportBtnClick(QObject *)

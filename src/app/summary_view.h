@@ -12,7 +12,9 @@ class QTableWidget;
 
 // The statement summary in a window of its own: a row per group, most
 // frequent first, sortable by a click on any column's header, and the table
-// exported as CSV. Esc closes it; the main window's results stay as they are.
+// exported as CSV. A double click on a row asks for that group's statements
+// in the main results. Esc closes it; the main window's results stay as
+// they are.
 class TSummaryView : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,11 @@ public:
 
     // Writes the table, as it is sorted now, to a CSV file the user names.
     void ExportBtnClick(QObject *Sender);
+    void SummaryTableDblClick(QObject *Sender, int Row);
+
+signals:
+    // The normalised text of the group double-clicked, as the engine has it.
+    void GroupChosen(const QByteArray &statement);
 
 private:
     QTableWidget *SummaryTable = nullptr;

@@ -1,7 +1,8 @@
 // The statement summary in the real window: the button opens the summary
 // window with the groups of the statements the options select, sorted by
 // count and by any column's header; Esc closes it and the results stay; the
-// table is exported as CSV.
+// table is exported as CSV; a double click shows a group's statements in the
+// results until the next Filter.
 #include <QFile>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -43,6 +44,7 @@ private slots:
     void sortsByAHeaderClick();
     void escapeClosesAndLeavesTheResults();
     void exportsTheTableAsCsv();
+    void doubleClickFiltersTheResultsByGroup();
 };
 
 void SummaryWindowTest::showsTheSelectedStatementsGroups()
@@ -126,6 +128,32 @@ void SummaryWindowTest::exportsTheTableAsCsv()
                         "\"1\",\"100.00\",\"03/15/99 10:00:02.000\",\"03/15/99 10:00:02.000\","
                         "\"1\",\"1\",\"BOB(CORP/BOB)\",\"\",\"\",\"\",\"\",\"\",\"\","
                         "\"update t set a = ?\",\"update t set a = 'x, \"\"y\"\"'\"\r\n"));
+}
+
+void SummaryWindowTest::doubleClickFiltersTheResultsByGroup()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    f.Import(f.WriteLog("t.log", kScript));
+    const QStringList byLine = {"SELECT a FROM t WHERE id = 1", "select a", "select b from u"};
+    QCOMPARE(f.ResultLines(), byLine);
+    f.Click("SummaryBtn");
+    auto *table = f.Get<QTableWidget>("SummaryTable");
+    QTRY_COMPARE(table->rowCount(), 2);
+    const QRect cell = table->visualItemRect(table->item(0, kStatement));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    // The group's statements, whole, though "Whole" is not ticked.
+    const QStringList group = {"SELECT a FROM t WHERE id = 1", "select a", "from t where id=-2;"};
+    QTRY_COMPARE(f.ResultLines(), group);
+    QCOMPARE(f.FilteredLines(), group);
+    QVERIFY(!f.Get<QCheckBox>("WholeChk")->isChecked());
+    // The next Filter undoes it, and so does the summary button.
+    f.Click("FilterBtn");
+    QTRY_COMPARE(f.ResultLines(), byLine);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_COMPARE(f.ResultLines(), group);
+    f.Click("SummaryBtn");
+    QTRY_COMPARE(f.ResultLines(), byLine);
 }
 
 QTEST_MAIN(SummaryWindowTest)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +77,10 @@ struct PassContext {
     // The record as the log's last line leaves it, when the import worked it
     // out: a pass in which no line can pass then reads nothing.
     const RecordAtEnd *LogEnd = nullptr;
+    // Whole statements: when set, only the statements whose text (its lines
+    // joined by line feeds; the tab form's "Command") it accepts can pass,
+    // and no unit of one line does.
+    const std::function<bool(std::string_view)> *StatementFilter = nullptr;
 };
 
 // Whether a comment line passes the user filter (`selection`, null when it is

@@ -35,9 +35,13 @@ void StatementSummary::Add(const StatementFacts &statement)
         group.First.assign(statement.Date);
     if (DateBefore(group.Last, statement.Date))
         group.Last.assign(statement.Date);
-    if (!statement.User.empty())
-        ++entry.UserCounts[std::string(statement.User)];
-    if (!statement.Connection.empty())
+    if (!statement.User.empty()) {
+        auto user = entry.UserCounts.find(statement.User);
+        if (user == entry.UserCounts.end())
+            user = entry.UserCounts.emplace(statement.User, 0).first;
+        ++user->second;
+    }
+    if (!statement.Connection.empty() && !entry.Connections.contains(statement.Connection))
         entry.Connections.emplace(statement.Connection);
     for (int m = 0; m < kSummaryMetrics; ++m) {
         if (!(statement.MetricsPresent & (1u << m)))

@@ -61,13 +61,24 @@ public:
     const std::string &KeyOf(std::string_view text);
 
 private:
+    // Texts looked up by view, so that a statement of a known group, user
+    // and connection allocates nothing.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const
+        {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    template <class T> using TextMap = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
+
     struct Entry {
         SummaryGroup Group;
-        std::unordered_map<std::string, std::int64_t> UserCounts;
-        std::unordered_set<std::string> Connections;
+        TextMap<std::int64_t> UserCounts;
+        std::unordered_set<std::string, Hash, std::equal_to<>> Connections;
     };
 
-    std::unordered_map<std::string, Entry> groups_;
+    TextMap<Entry> groups_;
     std::string key_;
     std::int64_t statements_ = 0;
 };

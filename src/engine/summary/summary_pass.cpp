@@ -65,7 +65,7 @@ void SummaryCollector::EnterLine(std::int64_t line, std::string_view text)
 
 void SummaryCollector::SetGridRow(std::int64_t, const TraceRecord &record, const LineView &)
 {
-    record_ = record.RecordCols;
+    record_ = &record;
 }
 
 void SummaryCollector::EndStatement(std::int64_t first, std::int64_t, std::string_view header)
@@ -78,7 +78,9 @@ void SummaryCollector::EndStatement(std::int64_t first, std::int64_t, std::strin
     }
     StatementFacts facts;
     if (gridMode_) {
-        TakeRecord(facts);
+        // The pass writes a statement's grid row before it ends it.
+        if (record_)
+            TakeRecord(facts);
         ReadMetrics(lines, facts);
     } else {
         facts.Text = text::Trim(lines);
@@ -106,11 +108,12 @@ void SummaryCollector::TakeHeader(std::string_view header, StatementFacts &facts
 
 void SummaryCollector::TakeRecord(StatementFacts &facts)
 {
-    facts.Text = record_[kCommandCol];
-    facts.Date = record_[kDateTimeCol];
+    const auto &cols = record_->RecordCols;
+    facts.Text = cols[kCommandCol];
+    facts.Date = cols[kDateTimeCol];
     std::array<std::string_view, kGridColumns> columns;
     for (int column = 0; column < kGridColumns; ++column)
-        columns[column] = record_[column];
+        columns[column] = cols[column];
     BuildRecordUserKey(columns, key_, letters_);
     facts.User = UserTextOf(key_).value_or(std::string_view());
     facts.Connection = ConnectionIdOf(key_).value_or(std::string_view());

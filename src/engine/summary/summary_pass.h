@@ -41,8 +41,9 @@ private:
     std::string lines_;
     std::int64_t firstLine_ = -1;
     std::int64_t lastLine_ = -1;
-    // Tab form: the columns of the last grid row.
-    std::array<std::string, kGridColumns> record_;
+    // Tab form: the record of the last grid row, which stays as it is until
+    // its statement ends.
+    const TraceRecord *record_ = nullptr;
     // Text form: the last comment line entered, the header of a statement
     // when the comment lines pass themselves.
     std::string lastComment_;
