@@ -328,9 +328,9 @@ void CommandWindowTest::commandMatchesTheWindow()
     }
 }
 
-// "Stop on full box" checked: the grid stops at 500 rows and the save writes
-// them, as --limit 500 does. The text box stops at 10,000 lines, but the
-// save writes the line it refused too; --limit writes what the box took.
+// "Stop on full box" checked: the save writes the rows and lines shown, as
+// --limit does: 499 rows (the grid's 500th begins the next page) and the
+// 10,000 lines the text box took.
 void CommandWindowTest::limitStopsAsAFullBoxDoes()
 {
     for (const bool tab : {true, false}) {
@@ -349,14 +349,13 @@ void CommandWindowTest::limitStopsAsAFullBoxDoes()
         f.Click("SaveBtn");
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray expected = file.readAll();
-        const int limit = tab ? 500 : 10000;
-        if (!tab)
-            expected.chop(QByteArray("SELECT 10000\r\n").size());
+        const QByteArray expected = file.readAll();
+        const int limit = tab ? 499 : 10000;
         const CommandRun run =
             RunCommand({"--select", "--limit", std::to_string(limit), path.toStdString()});
         QCOMPARE(Bytes(run.Out), expected);
         QCOMPARE(expected.count('\n'), limit);
+        QCOMPARE(f.Panel(4), QString("Saved %1 lines to saved.txt").arg(tab ? "499" : "10,000"));
     }
 }
 

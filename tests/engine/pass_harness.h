@@ -79,6 +79,8 @@ struct PassResult {
     Tree Users;
     Row Record{};
     std::vector<std::string> Entered;
+    // What a save writes after the pass.
+    std::vector<std::string> Saved;
 };
 
 inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines,
@@ -111,6 +113,13 @@ inline std::vector<std::string> EntriesOf(const FilteredLines &filtered)
     return out;
 }
 
+inline std::vector<std::string> SavedOf(const FilteredLines &filtered)
+{
+    std::vector<std::string> out;
+    filtered.ForEachText([&](std::string_view text) { out.emplace_back(text); });
+    return out;
+}
+
 inline TraceRecord RecordOf(const Row &cols)
 {
     TraceRecord record;
@@ -139,8 +148,9 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOption
         context.LogEnd = &*setup.LogEnd;
     FilterPass pass(context, options, output);
     pass.Run();
-    return {output.Text,       output.Grid,    EntriesOf(filtered), pass.FoundCount(),
-            pass.ShownCount(), NodesOf(users), record.RecordCols,   output.Entered};
+    return {output.Text,       output.Grid,       EntriesOf(filtered),
+            pass.FoundCount(), pass.ShownCount(), NodesOf(users),
+            record.RecordCols, output.Entered,    SavedOf(filtered)};
 }
 
 inline PassResult RunPass(const PassSetup &setup)

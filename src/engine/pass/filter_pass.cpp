@@ -382,31 +382,41 @@ FilterPass::Step FilterPass::WriteTextLine(std::string_view line)
     return options_.ScreenStopChk ? Step::Stop : Step::Next;
 }
 
+// The full box refused the line or row of FilteredLines' entry `entry`: it
+// begins the next page, and the save leaves it out.
+FilterPass::Step FilterPass::StopBefore(std::int64_t entry)
+{
+    ctx_.Filtered.EndSavedAt(entry);
+    return Step::Stop;
+}
+
 FilterPass::Step FilterPass::Write(const LineClass &c)
 {
     ++matchNumber_;
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
+        const std::int64_t entry = ctx_.Filtered.Count();
         ctx_.Filtered.Add(header.Line);
         Out().EnterLine(header.Line, header.Text);
         if (WriteTextLine(header.Text) == Step::Stop)
-            return Step::Stop;
+            return StopBefore(entry);
         ++foundCount_;
         ++matchNumber_;
     }
     if (options_.StartLine >= matchNumber_)
         return Step::Next;
 
+    const std::int64_t entry = ctx_.Filtered.Count();
     ctx_.Filtered.Add(line_.Line);
     Out().EnterLine(line_.Line, line_.LineText);
     if (ctx_.GridMode) {
         Out().SetGridRow(shownCount_ + 1, ctx_.Record, line_);
         // The grid is full once it holds 500 data rows besides its header.
         if (shownCount_ + 2 > kMaxGridRows && options_.ScreenStopChk)
-            return Step::Stop;
+            return StopBefore(entry);
         ++shownCount_;
     } else if (WriteTextLine(line_.LineText) == Step::Stop) {
-        return Step::Stop;
+        return StopBefore(entry);
     }
     ++foundCount_;
     // A comment line shown as a line of its own is no header for the next.

@@ -130,6 +130,7 @@ private:
     bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
     Step Write(const LineClass &c);
     Step WriteTextLine(std::string_view line);
+    Step StopBefore(std::int64_t entry);
     void EndStep();
     void CollectRemainingUsers();
     void AddUsersOf(const LineClass &c);

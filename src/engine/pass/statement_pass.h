@@ -100,6 +100,7 @@ private:
     Step Write(const LineClass &c);
     Step WriteBoxLine(std::string_view text, bool &refused);
     Step WriteLines();
+    Step StopBefore(std::int64_t entry);
     template <typename Take> void ForEachLine(std::int64_t first, std::int64_t end, Take take);
     void EndStep();
     void CollectRemainingUsers();
