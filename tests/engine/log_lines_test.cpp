@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -109,6 +110,34 @@ TEST(LogLines, FromTextFollowsTheLineRules)
         EXPECT_EQ(log->Empty(), c.expected.empty()) << c.name;
         EXPECT_EQ(ReferenceLines(c.data), c.expected) << "reference: " << c.name;
     }
+}
+
+// A Ctrl+Z before the last byte hides what follows it: where it lies and how
+// much it hides is told. As the last byte it is the old end-of-file mark.
+TEST(LogLines, TellsACtrlZThatHidesBytes)
+{
+    const struct {
+        const char *name;
+        std::string data;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> hidden;
+    } cases[] = {
+        {"none", "a\r\nb\r\n", std::nullopt},
+        {"the last byte", "a\r\n\x1A", std::nullopt},
+        {"before the end",
+         "a\r\n\x1A"
+         "bc\r\n",
+         std::pair<std::uint64_t, std::uint64_t>{3, 4}},
+        {"after a mark",
+         "\xEF\xBB\xBF"
+         "a\x1A\x1A",
+         std::pair<std::uint64_t, std::uint64_t>{4, 1}},
+    };
+    for (const auto &c : cases) {
+        const auto log = LogLines::FromText(c.data, 2);
+        EXPECT_EQ(log->HiddenByCtrlZ(), c.hidden) << c.name;
+    }
+    EXPECT_EQ(CtrlZMessage(3, 4),
+              "the log ends at a Ctrl+Z at byte 3; 4 bytes after it are not read");
 }
 
 TEST(LogLines, FromTextLongLine)

@@ -14,6 +14,7 @@
 
 const char *const kLogFileChanged =
     "The log file has changed since it was imported. Import it again.";
+const char *const kLogChangedWhileRead = "the log changed while it was read";
 
 namespace {
 
@@ -255,7 +256,16 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
     char probe = 0;
     lines->grew_ =
         rest && !blocks.StoppedAtCtrlZ() && lines->fileSize_ == limit && rest->Read(&probe, 1) > 0;
+    // UTF-16 is decoded ahead of the lines: where its Ctrl+Z lay is not known.
+    if (blocks.StoppedAtCtrlZ() && !decoded && lines->fileSize_ + 1 < limit)
+        lines->hiddenByCtrlZ_.emplace(lines->fileSize_, limit - lines->fileSize_ - 1);
     return lines;
+}
+
+std::string CtrlZMessage(std::uint64_t at, std::uint64_t after)
+{
+    return "the log ends at a Ctrl+Z at byte " + std::to_string(at) + "; " + std::to_string(after) +
+           " bytes after it are not read";
 }
 
 std::shared_ptr<LogLines> LogLines::FromText(std::string_view data, std::size_t readSize,
