@@ -218,6 +218,10 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     if (ContextView)
         ContextView->hide();
     ShowLineCount();
+    // The box is empty until the pass fills it, which may fail.
+    ShowFoundCount(0);
+    Status->SetPanelText(2, "0 lines visible");
+    Status->SetPanelText(3, QString());
     EmptyUsers();
 
     GridMode = IsTabDelimited(LogLines->FirstLineHead());
@@ -269,6 +273,11 @@ void TMainForm::SaveBtnClick(QObject *)
         return;
     OutputFileName = *chosen;
     SaveFolder = QFileInfo(OutputFileName).absolutePath();
+    // The save reads the log while it writes: its own file would be lost.
+    if (LogLines->IsFile(PathBytes(OutputFileName)))
+        throw IoError(QString("%1 \"%2\": it is the log being read")
+                          .arg(kCannotCreateOutputFile, OutputFileName)
+                          .toStdString());
     if (QFileInfo::exists(OutputFileName) &&
         !ui::Dialogs().ConfirmWarning(this, "File already exists. Overwrite (y/n)"))
         return;
@@ -285,8 +294,8 @@ void TMainForm::SaveBtnClick(QObject *)
     }
     ShowLineCount();
     EmptyUsers();
-    Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.Count()) + " lines to " +
-                                QFileInfo(OutputFileName).fileName());
+    Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.SavedCount()) +
+                                " lines to " + QFileInfo(OutputFileName).fileName());
 }
 
 // --- Long operations ------------------------------------------------------

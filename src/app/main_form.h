@@ -141,6 +141,7 @@ private:
     void ShowFoundCount(std::int64_t FoundCount);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
+    void KeepOnScreen();
     void RememberLog(const QString &name);
     void ShowRecentLogs();
     void TakeResultsFont(const QFont &font);

@@ -89,6 +89,10 @@ void TMainForm::ShowEncoding(bool chosen)
         if (!damage.isEmpty())
             EncodingText += " (" + damage.join(" and ") + QString::fromUtf8(", shown as \uFFFD)");
     }
+    // Bytes a Ctrl+Z hides are part of the file but not of the log.
+    if (const auto hidden = LogLines->HiddenByCtrlZ())
+        EncodingText += (EncodingText.isEmpty() ? "" : "; ") +
+                        QString::fromStdString(CtrlZMessage(hidden->first, hidden->second));
     Status->SetPanelText(4, IdleText());
 }
 

@@ -3,7 +3,9 @@
 #include "main_form.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "application.h"
@@ -205,10 +207,21 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     };
     try {
         pass.Run();
+        // Lines read after an edit in place are no longer the log's.
+        LogLines->CheckUnchanged();
     } catch (const OperationCancelled &) {
         cleanUp();
         SayIfStopped("Stopped after " + ui::GroupedNumber(pass.LinesRead()) + " of " +
                      ui::GroupedNumber(LogLines->Count()) + " lines");
+        throw;
+    } catch (const std::bad_alloc &) {
+        cleanUp();
+        Status->SetPanelText(4, "Stopped: out of memory");
+        throw;
+    } catch (const IoError &e) {
+        cleanUp();
+        if (e.what() == std::string_view(kLogFileChanged))
+            Status->SetPanelText(1, kLogChangedWhileRead);
         throw;
     } catch (...) {
         cleanUp();

@@ -45,6 +45,7 @@ private slots:
     void utf16LogShownWithItsDamageNamed();
     void encodingChosenFromTheMenuImportsAgain();
     void windows1252LogSaysNothingNew();
+    void ctrlZThatHidesBytesIsTold();
 };
 
 void EncodingWindowTest::cyrillicUserInTheTreeAndFoundByTheIncludeText()
@@ -127,6 +128,21 @@ void EncodingWindowTest::windows1252LogSaysNothingNew()
     f.Import(f.WriteLog("w.log", "select caf\xe9\r\n"));
     QCOMPARE(f.Panel(4), QString());
     QCOMPARE(f.ResultLines(), (QStringList{U("select café")}));
+}
+
+// A Ctrl+Z ends the log; one before the file's last byte hides the bytes after
+// it, and panel 4 says so beside the encoding.
+void EncodingWindowTest::ctrlZThatHidesBytesIsTold()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.Import(f.WriteLog("z.log", "select 1\r\n\x1Aselect 2\r\n"));
+    QCOMPARE(f.ResultLines(), QStringList{"select 1"});
+    QCOMPARE(f.Panel(4),
+             QString("the log ends at a Ctrl+Z at byte 10; 10 bytes after it are not read"));
+    f.Import(f.WriteLog("u.log", "select N'\xD0\x98'\r\n\x1A\x1A"));
+    QCOMPARE(f.Panel(4),
+             QString("UTF-8; the log ends at a Ctrl+Z at byte 14; 1 bytes after it are not read"));
 }
 
 QTEST_MAIN(EncodingWindowTest)
