@@ -151,6 +151,8 @@ private:
     void ShowEncoding(bool chosen);
     QString IdleText() const;
     QString UpperText(const QString &text) const;
+    // The text conversion of the log in hand, which every view of it uses.
+    ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;

@@ -19,7 +19,6 @@
 #include "edit_box.h"
 #include "text/byte_text.h"
 #include "text_box.h"
-#include "text_codec.h"
 
 namespace {
 

@@ -245,13 +245,14 @@ void CommandWindowTest::commandMatchesTheWindow()
         // The Users tree after the import, one connection per line.
         auto *users = f.Get<ui::TreeView>("Users");
         QList<QByteArrayList> tree;
+        const ui::TextCodec codec(f.form->Log().Encoding());
         for (int u = 0; u < users->topLevelItemCount(); ++u) {
             const QTreeWidgetItem *user = users->topLevelItem(u);
-            const QByteArray name = Bytes(ui::ToBytes(user->text(0)));
+            const QByteArray name = Bytes(codec.ToBytes(user->text(0)));
             if (user->childCount() == 0)
                 tree << QByteArrayList{name};
             for (int i = 0; i < user->childCount(); ++i)
-                tree << QByteArrayList{name, Bytes(ui::ToBytes(user->child(i)->text(0)))};
+                tree << QByteArrayList{name, Bytes(codec.ToBytes(user->child(i)->text(0)))};
         }
         // Whole statements change the units that feed the tree.
         std::vector<std::string> usersArgs = {"--users", log.toStdString()};
@@ -303,12 +304,12 @@ void CommandWindowTest::commandMatchesTheWindow()
             QCOMPARE(object.value("line").toInteger(),
                      tab ? cells.RowNumber(i + 1) : f.form->Filtered().LineOf(i) + 1);
             if (!tab) {
-                QCOMPARE(object.value("text").toString(), ui::ToQString(f.form->Filtered()[i]));
+                QCOMPARE(object.value("text").toString(), codec.ToQString(f.form->Filtered()[i]));
                 continue;
             }
             for (int col = 0; col < 10; ++col)
-                QCOMPARE(object.value(ui::ToQString(cells.Cell(col, 0))).toString(),
-                         ui::ToQString(cells.Cell(col, i + 1)));
+                QCOMPARE(object.value(cells.Codec().ToQString(cells.Cell(col, 0))).toString(),
+                         cells.Codec().ToQString(cells.Cell(col, i + 1)));
         }
 
         // The grid's cells, header row first.

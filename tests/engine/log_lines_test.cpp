@@ -198,7 +198,7 @@ TEST(LineBlock, LineAtFromAnEarlierLine)
     BlockReader reader(input, data.size());
     const LineBlock *block = reader.NextBlock();
     ASSERT_NE(block, nullptr);
-    ASSERT_EQ(block->Data().size(), data.size());
+    ASSERT_EQ(block->Bytes().size(), data.size());
     // The line of `offset`, walked byte by byte: the first whose CR is not
     // before it.
     std::int64_t holder = 0;

@@ -30,6 +30,8 @@ class FakeOutput : public PassOutput {
 public:
     std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
     std::vector<std::string> Text;
+    // The log line (0-based) of each line of Text.
+    std::vector<std::int64_t> TextLines;
     std::vector<Row> Grid;
     // The lines the pass told as it entered them into FilteredLines.
     std::vector<std::string> Entered;
@@ -37,10 +39,12 @@ public:
     std::vector<std::pair<std::int64_t, std::size_t>> FoundShown;
     std::function<Pause()> OnPause = [] { return Pause::Continue; };
 
-    std::int64_t AddTextLine(std::string_view line) override
+    std::int64_t AddTextLine(std::int64_t line, std::string_view text) override
     {
-        if (static_cast<std::int64_t>(Text.size()) < Capacity)
-            Text.emplace_back(line);
+        if (static_cast<std::int64_t>(Text.size()) < Capacity) {
+            Text.emplace_back(text);
+            TextLines.push_back(line);
+        }
         return static_cast<std::int64_t>(Text.size());
     }
     void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &) override
@@ -81,6 +85,7 @@ struct PassResult {
     std::vector<std::string> Entered;
     // What a save writes after the pass.
     std::vector<std::string> Saved;
+    std::vector<std::int64_t> TextLines;
 };
 
 inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines,
@@ -150,7 +155,8 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOption
     pass.Run();
     return {output.Text,       output.Grid,       EntriesOf(filtered),
             pass.FoundCount(), pass.ShownCount(), NodesOf(users),
-            record.RecordCols, output.Entered,    SavedOf(filtered)};
+            record.RecordCols, output.Entered,    SavedOf(filtered),
+            output.TextLines};
 }
 
 inline PassResult RunPass(const PassSetup &setup)

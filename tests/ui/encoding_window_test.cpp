@@ -44,6 +44,7 @@ private slots:
     void cyrillicUserInTheTreeAndFoundByTheIncludeText();
     void utf16LogShownWithItsDamageNamed();
     void encodingChosenFromTheMenuImportsAgain();
+    void usersTreeFollowsTheEncodingChosenForALargeLog();
     void windows1252LogSaysNothingNew();
     void ctrlZThatHidesBytesIsTold();
 };
@@ -119,6 +120,37 @@ void EncodingWindowTest::encodingChosenFromTheMenuImportsAgain()
     f.Get<QAction>("DetectEncodingItem")->trigger();
     QCOMPARE(f.Panel(4), QString("UTF-8"));
     QCOMPARE(f.ResultLines().at(1), U("select N'Иванов'"));
+}
+
+// The tree's items of a log of several blocks are made while it is read:
+// they must take the text of that log, not of the one before it.
+void EncodingWindowTest::usersTreeFollowsTheEncodingChosenForALargeLog()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    const QByteArray filler = QByteArray("select 1\r\n").repeated(2500000);
+    const QString path = f.WriteLog("large.log", kCyrillicLog + filler);
+    f.Import(path);
+    QCOMPARE(f.Panel(4), QString("UTF-8"));
+    f.Get<QAction>("Windows1252Item")->trigger();
+    QCOMPARE(f.Panel(4), QString("Windows-1252"));
+
+    auto *users = f.Get<ui::TreeView>("Users");
+    QCOMPARE(users->topLevelItemCount(), 2);
+    QCOMPARE(users->topLevelItem(0)->text(0), U("Ð˜Ð²Ð°Ð½Ð¾Ð²(D/L)"));
+    QCOMPARE(users->topLevelItem(0)->child(0)->text(0), QString("51"));
+    f.Click("UserChk");
+    users->setCurrentItem(users->topLevelItem(0));
+    f.Click("FilterBtn");
+    QCOMPARE(f.ResultLines(), (QStringList{U("-- new connection USER=Ð˜Ð²Ð°Ð½Ð¾Ð²(d/l) SPID=51,"),
+                                           U("select N'Ð˜Ð²Ð°Ð½Ð¾Ð²'")}));
+
+    // And back: detected as UTF-8 again, the tree reads the same bytes as such.
+    f.Get<QAction>("DetectEncodingItem")->trigger();
+    QCOMPARE(users->topLevelItem(0)->text(0), U("ИВАНОВ(D/L)"));
+    users->setCurrentItem(users->topLevelItem(0));
+    f.Click("FilterBtn");
+    QCOMPARE(f.ResultLines().size(), 2);
 }
 
 void EncodingWindowTest::windows1252LogSaysNothingNew()

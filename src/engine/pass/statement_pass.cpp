@@ -90,7 +90,6 @@ bool StatementPass::NextLine()
     }
     line_.Line = next_++;
     line_.LineText = text::Trim(block_->Line(line_.Line));
-    line_.UpperText = {};
     return true;
 }
 
@@ -383,9 +382,10 @@ void StatementPass::AddUsersOf(const LineClass &c)
     }
 }
 
-StatementPass::Step StatementPass::WriteBoxLine(std::string_view text, bool &refused)
+StatementPass::Step StatementPass::WriteBoxLine(std::int64_t line, std::string_view text,
+                                                bool &refused)
 {
-    const std::int64_t count = Out().AddTextLine(text);
+    const std::int64_t count = Out().AddTextLine(line, text);
     if (count > boxLines_) {
         boxLines_ = count;
         return Step::Next;
@@ -411,7 +411,7 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
         ctx_.Filtered.Add(header.Line);
         Out().EnterLine(header.Line, header.Text);
         bool refused = false;
-        if (WriteBoxLine(header.Text, refused) == Step::Stop)
+        if (WriteBoxLine(header.Line, header.Text, refused) == Step::Stop)
             return StopBefore(entry);
         shownCount_ += refused ? 0 : 1;
         ++foundCount_;
@@ -443,7 +443,7 @@ StatementPass::Step StatementPass::WriteLines()
         });
         // The row goes with the unit's first line, whose number its header shows.
         ForEachLine(unit_.First, unit_.First + 1, [&](std::int64_t line, std::string_view text) {
-            Out().SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, {}, line});
+            Out().SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, line});
             return true;
         });
         // The grid is full once it holds 500 data rows besides its header.
@@ -459,7 +459,7 @@ StatementPass::Step StatementPass::WriteLines()
         entry = ctx_.Filtered.Count();
         ctx_.Filtered.Add(line);
         Out().EnterLine(line, text);
-        step = WriteBoxLine(text, refused);
+        step = WriteBoxLine(line, text, refused);
         return step == Step::Next;
     });
     // The lines of the statement the box took were shown, and are saved.
@@ -503,7 +503,7 @@ void StatementPass::EndStep()
 {
     if (!options_.CommentsChk || state_.PendingComment.Empty())
         return;
-    if (Out().AddTextLine(state_.PendingComment.Text) > boxLines_) {
+    if (Out().AddTextLine(state_.PendingComment.Line, state_.PendingComment.Text) > boxLines_) {
         ++shownCount_;
         ++foundCount_;
     }

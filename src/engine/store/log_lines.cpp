@@ -177,7 +177,7 @@ public:
 
     void Add(const LineBlock &block, std::uint64_t offset)
     {
-        const std::string_view data = block.Data();
+        const std::string_view data = block.Bytes();
         const bool utf16 = IsUtf16(lines_.encoding_);
         for (std::int64_t line = (block.FirstLine() + kIndexStep - 1) / kIndexStep * kIndexStep;
              line < block.EndLine(); line += kIndexStep) {
@@ -198,7 +198,7 @@ private:
     void CountUnits(const LineBlock &block, std::size_t to)
     {
         units_ +=
-            Utf16UnitsOf(block.Data(), counted_, to, block.HighPieces(), LineBlock::kPieceSize);
+            Utf16UnitsOf(block.Bytes(), counted_, to, block.HighPieces(), LineBlock::kPieceSize);
         counted_ = to;
     }
 
