@@ -374,6 +374,7 @@ void TMainForm::AutoFilterClick(QObject *)
 
 void TMainForm::FilterBtnClick(QObject *)
 {
+    GroupFilter.reset();
     ApplyFilter(false);
 }
 

@@ -17,6 +17,7 @@
 #include "status_bar.h"
 #include "store/io_error.h"
 #include "string_grid.h"
+#include "summary/statement_normaliser.h"
 #include "text_box.h"
 #include "tree_view.h"
 
@@ -79,6 +80,8 @@ FilterOptions TMainForm::CurrentOptions()
     o.ExcludeText = codec.ToBytes(ExcludeText->text());
     o.DateText = codec.ToBytes(DateText->text());
     o.StartLine = StartLine;
+    // A group of the summary is a group of whole statements.
+    o.WholeChk = o.WholeChk || GroupFilter.has_value();
     return o;
 }
 
@@ -171,6 +174,13 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                         UsersNodes, selection.get(), FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
+    std::string normalised;
+    const std::function<bool(std::string_view)> inGroup = [&](std::string_view text) {
+        NormaliseStatement(text, normalised);
+        return normalised == *GroupFilter;
+    };
+    if (GroupFilter)
+        context.StatementFilter = &inGroup;
     FilterPass pass(std::move(context), *this, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {

@@ -137,6 +137,8 @@ private:
             line_.Options.StartLine = ParseLines(name_, Value(), 0);
         } else if (name_ == "--limit") {
             line_.Limit = ParseLines(name_, Value(), 1);
+        } else if (name_ == "--sort") {
+            line_.SortBy = ParseSortColumn(Value());
         } else if (const auto format = FormatOf(name_)) {
             NoValue();
             if (formatGiven_ && line_.Format != *format)
@@ -157,6 +159,10 @@ private:
         CompleteMatchTexts(line_.Options, log_);
         if (spid_ && !user_)
             throw UsageError("--spid needs --user");
+        if (line_.SortBy && !line_.Summary)
+            throw UsageError("--sort needs --summary");
+        if (line_.Summary && formatGiven_ && line_.Format != OutputFormat::Json)
+            throw UsageError("--summary is written as TSV, or with --json as JSON");
         if (user_)
             line_.Selection =
                 spid_ ? TreeSelection{*spid_, *user_, true} : TreeSelection{*user_, "", false};
@@ -191,6 +197,8 @@ private:
     {
         if (name == "--lf")
             return &FilterArguments::BareLineFeeds;
+        if (name == "--summary")
+            return &FilterArguments::Summary;
         if (name == "--help")
             return &FilterArguments::Help;
         if (name == "--version")
@@ -224,6 +232,13 @@ private:
         if (next_ == args_.size())
             throw UsageError("option '" + name_ + "' needs a value");
         return args_[next_++];
+    }
+
+    static SummaryColumn ParseSortColumn(const std::string &value)
+    {
+        if (const auto column = SummaryColumnNamed(value))
+            return *column;
+        throw UsageError("--sort: no summary column '" + value + "'");
     }
 
     std::span<const std::string> args_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/filter_options.h"
+#include "summary/summary_columns.h"
 #include "text/text_encoding.h"
 #include "users/users_tree.h"
 
@@ -26,6 +27,10 @@ struct FilterArguments {
     // The node of the Users tree that --user and --spid name, if any.
     std::optional<TreeSelection> Selection;
     OutputFormat Format = OutputFormat::Lines;
+    // The statement summary instead of the lines: TSV, or JSON with --json,
+    // sorted by count or by SortBy.
+    bool Summary = false;
+    std::optional<SummaryColumn> SortBy;
     bool BareLineFeeds = false;
     // Lines after which the pass stops, as "Stop on full box" stops it.
     std::optional<std::int64_t> Limit;

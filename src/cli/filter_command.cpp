@@ -11,6 +11,8 @@
 #include "result_formats.h"
 #include "store/io_error.h"
 #include "store/tab_delimited.h"
+#include "summary/summary_pass.h"
+#include "summary_output.h"
 
 namespace {
 
@@ -64,6 +66,15 @@ log's encoding with its byte order mark, as the window saves them):
                      (UTF-8 whatever the log's encoding)
   --count            the number of lines found
   --users            the Users tree: a user and a connection ID per line
+  --summary          the statements that pass (whole statements, every one
+                     from the first), grouped by their text less literals,
+                     comments, spacing and letter case: a header row, then
+                     a row per group of count share first last users
+                     connections top_user duration duration_mean
+                     duration_max cpu reads writes statement example, as
+                     tab-separated values (with --json, one object per
+                     group); most frequent first
+  --sort COLUMN      with --summary: by that column (numbers most first)
 
   --help             this text
   --version          the version
@@ -142,9 +153,15 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
 
     if (command.Format == OutputFormat::Grid)
         output.WriteGridHeader();
+    StatementSummary summary;
     try {
         try {
-            pass.Run();
+            if (command.Summary)
+                RunSummaryPass({store, grid, false, record, users, selection, filtered, stream,
+                                LetterCaseOf(encoding)},
+                               source, summary);
+            else
+                pass.Run();
         } catch (const LimitReached &) {
         }
         // Counts of a log changed meanwhile are no longer the log's.
@@ -162,6 +179,14 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
                                             ? kLogChangedWhileRead
                                             : std::string_view(e.what());
         throw IoError(logName + ": " + std::string(reason));
+    }
+    if (command.Summary) {
+        std::vector<SummaryGroup> groups = summary.Groups();
+        if (command.SortBy)
+            SortSummary(groups, *command.SortBy);
+        WriteSummary(groups, summary.Statements(), command.Format == OutputFormat::Json, encoding,
+                     out);
+        return !groups.empty();
     }
     if (command.Format == OutputFormat::Count)
         WriteCount(output.Written(), out);
@@ -207,12 +232,13 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
         Report(err, logName + ": input file is also the output");
         return kCommandFailed;
     }
-    // Whole statements read lines again, so their log is kept in a store;
+    // Whole statements read lines again, so their log is kept in a store
+    // (the summary's too);
     // any other pass streams it.
     std::unique_ptr<CommandInput> stream;
     std::shared_ptr<const LogLines> store;
     try {
-        if (command.Options.WholeChk)
+        if (command.Options.WholeChk || command.Summary)
             store = ReadCommandInput(command.LogName, in, command.Encoding);
         else
             stream = std::make_unique<CommandInput>(command.LogName, in, command.Encoding,

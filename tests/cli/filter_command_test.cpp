@@ -172,6 +172,67 @@ TEST_F(FilterCommand, WritesEachOutputForm)
     }
 }
 
+// The summary takes every filter option and writes its groups in any order
+// asked for, as TSV with a header or as JSON.
+TEST_F(FilterCommand, WritesTheStatementSummary)
+{
+    const std::string tab =
+        Log("tab.log", TabLine("SQL", "joe", "12", "d1", "select a from t where b=1") +
+                           TabLine("SQL", "bob", "5", "d2", "SELECT a FROM t WHERE b = 'x'") +
+                           TabLine("SQL", "bob", "5", "d0", "delete t") +
+                           TabLine("SQL", "bob", "6", "d3", "select c from u"));
+    const std::string text = Log("text.log", kTextLog);
+    const std::string header = "count\tshare\tfirst\tlast\tusers\tconnections\ttop_user\t"
+                               "duration\tduration_mean\tduration_max\tcpu\treads\twrites\t"
+                               "statement\texample\n";
+    const OutputCase cases[] = {
+        {"tab, by count",
+         {"--summary", "--all"},
+         true,
+         header + "2\t50.00\td1\td2\t2\t2\tBOB(DOM/LOGIN)\t16\t8.00\t8\t18\t20\t22\t"
+                  "select a from t where b = ?\tselect a from t where b=1\n"
+                  "1\t25.00\td0\td0\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "delete t\tdelete t\n"
+                  "1\t25.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "select c from u\tselect c from u\n",
+         0},
+        {"filters and sort",
+         {"--select", "--user", "bob(dom/login)", "--summary", "--sort", "statement"},
+         true,
+         header + "1\t50.00\td2\td2\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "select a from t where b = ?\tSELECT a FROM t WHERE b = 'x'\n"
+                  "1\t50.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "select c from u\tselect c from u\n",
+         0},
+        {"json",
+         {"--delete", "--summary", "--json"},
+         true,
+         "{\"count\":1,\"share\":100.00,\"first\":\"d0\",\"last\":\"d0\",\"users\":1,"
+         "\"connections\":1,\"top_user\":\"BOB(DOM/LOGIN)\",\"duration\":8,"
+         "\"duration_mean\":8.00,\"duration_max\":8,\"cpu\":9,\"reads\":10,\"writes\":11,"
+         "\"statement\":\"delete t\",\"example\":\"delete t\"}\n",
+         0},
+        // A text statement runs to the next comment line; its date is the
+        // header's date region.
+        {"text log: no figures",
+         {"--summary", "--delete"},
+         false,
+         header + "1\t100.00\t2001-02-04 11:00:00.00\t2001-02-04 11:00:00.00\t1\t1\tBOB(D/X)"
+                  "\t\t\t\t\t\t\tdelete from orders update t set a = ?\t"
+                  "delete from orders\\nupdate t set a=1\n",
+         0},
+        {"none", {"--summary", "--insert"}, false, header, 1},
+    };
+    for (const OutputCase &c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(c.Tab ? tab : text);
+        const CommandRun run = RunCommand(args);
+        EXPECT_EQ(run.Out, c.Out) << c.Name;
+        EXPECT_EQ(run.Status, c.Status) << c.Name;
+        EXPECT_EQ(run.Err, "") << c.Name;
+    }
+}
+
 TEST_F(FilterCommand, ReadsStandardInputAndPipes)
 {
     // A dash is standard input, which may be a pipe that is not seekable.
@@ -269,6 +330,11 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
         {{"--grid", log},
          "sifterra-filter: " + log +
              ": a text trace log has no grid; --grid needs a tab-delimited log\n"},
+        {{"--sort", "count", log}, "sifterra-filter: --sort needs --summary" + try_help},
+        {{"--summary", "--sort", "Count", log},
+         "sifterra-filter: --sort: no summary column 'Count'" + try_help},
+        {{"--summary", "--count", log},
+         "sifterra-filter: --summary is written as TSV, or with --json as JSON" + try_help},
     };
     for (const BadCase &c : cases) {
         const CommandRun run = RunProgram(SIFTERRA_FILTER, c.Args);

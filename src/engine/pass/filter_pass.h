@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,16 @@ public:
         (void)line;
         (void)text;
     }
+    // Whole statements: called once the lines [first, end) of a statement
+    // that passed have been entered (and its grid row written). `header` is
+    // the comment line that heads it in the text form, or empty; valid until
+    // the call returns.
+    virtual void EndStatement(std::int64_t first, std::int64_t end, std::string_view header)
+    {
+        (void)first;
+        (void)end;
+        (void)header;
+    }
     // Panel 1 while the pass runs: called when the found count reaches a
     // multiple of 100.
     virtual void ShowFoundCount(std::int64_t FoundCount) = 0;
@@ -67,6 +78,10 @@ struct PassContext {
     // The record as the log's last line leaves it, when the import worked it
     // out: a pass in which no line can pass then reads nothing.
     const RecordAtEnd *LogEnd = nullptr;
+    // Whole statements: when set, only the statements whose text (its lines
+    // joined by line feeds; the tab form's "Command") it accepts can pass,
+    // and no unit of one line does.
+    const std::function<bool(std::string_view)> *StatementFilter = nullptr;
 };
 
 // Whether a comment line passes the user filter (`selection`, null when it is

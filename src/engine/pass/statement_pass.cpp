@@ -318,7 +318,24 @@ bool StatementPass::Filter(const LineClass &c)
         selected = selected && !commentWithKind && !unit_.ExcludeHit;
     if (!ctx_.GridMode)
         selected = ApplyHeaderRule(c, selected);
-    return ApplyUserAndDateFilters(c, selected);
+    selected = ApplyUserAndDateFilters(c, selected);
+    if (ctx_.StatementFilter && selected)
+        selected = unit_.Kind == Shape::Statement && (*ctx_.StatementFilter)(UnitText());
+    return selected;
+}
+
+std::string_view StatementPass::UnitText()
+{
+    if (ctx_.GridMode) {
+        UpdateRecord();
+        return ctx_.Record.RecordCols[kCommandCol];
+    }
+    unitText_.clear();
+    ForEachLine(unit_.First, unit_.End, [&](std::int64_t, std::string_view text) {
+        unitText_.append(unitText_.empty() ? "" : "\n").append(text);
+        return true;
+    });
+    return text::Trim(unitText_);
 }
 
 // Text form: while the user or date filter is on, a statement takes the
@@ -423,6 +440,8 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
         return Step::Next;
     if (WriteLines() == Step::Stop)
         return Step::Stop;
+    if (unit_.Kind == Shape::Statement)
+        Out().EndStatement(unit_.First, unit_.End, header.Text);
     ++foundCount_;
     // A comment line shown as a line of its own is no header for the next.
     if (c.IsComment)

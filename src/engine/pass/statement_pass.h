@@ -94,6 +94,8 @@ private:
     Step Process();
     LineClass Classify();
     bool Filter(const LineClass &c);
+    // The statement's text for the statement filter.
+    std::string_view UnitText();
     bool ApplyHeaderRule(const LineClass &c, bool selected);
     bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
     void AddUsersOf(const LineClass &c);
@@ -151,6 +153,7 @@ private:
     bool headerAdjacent_ = false;
     bool headerPassed_ = true;
     std::string scratch_;
+    std::string unitText_;
 
     std::int64_t boxLines_ = 0;
     std::int64_t matchNumber_ = 0;
