@@ -148,6 +148,7 @@ private:
     void ShowFoundCount(std::int64_t FoundCount);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
+    void KeepOnScreen();
     void RememberLog(const QString &name);
     void ShowRecentLogs();
     void TakeResultsFont(const QFont &font);
@@ -157,6 +158,8 @@ private:
     void ShowEncoding(bool chosen);
     QString IdleText() const;
     QString UpperText(const QString &text) const;
+    // The text conversion of the log in hand, which every view of it uses.
+    ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;

@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "records/filter_options.h"
 #include "summary/summary_columns.h"
@@ -54,3 +55,8 @@ public:
 // the encoding `log` (see LogBytes). Throws UsageError.
 FilterArguments ParseFilterArguments(std::span<const std::string> args,
                                      TextEncoding log = TextEncoding::Windows1252);
+
+// `args` turned from the character set `codeset` (the locale's, as
+// nl_langinfo(CODESET) names it) into UTF-8, which the parsing expects. An
+// argument that does not convert is kept byte for byte.
+std::vector<std::string> ArgumentsInUtf8(std::vector<std::string> args, const char *codeset);

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::string_view kProgram = "sifterra-filter";
-constexpr std::string_view kChangedWhileRead = "the file changed while it was read";
 
 constexpr std::string_view kHelp = R"(Usage: sifterra-filter [OPTION]... FILE
 Runs Sifterra's filter pass over a SQL Server trace log (FILE, or - for
@@ -156,13 +155,20 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
         output.WriteGridHeader();
     StatementSummary summary;
     try {
-        if (command.Summary)
-            RunSummaryPass({store, grid, false, record, users, selection, filtered, stream,
-                            LetterCaseOf(encoding)},
-                           source, summary);
+        try {
+            if (command.Summary)
+                RunSummaryPass({store, grid, false, record, users, selection, filtered, stream,
+                                LetterCaseOf(encoding)},
+                               source, summary);
+            else
+                pass.Run();
+        } catch (const LimitReached &) {
+        }
+        // Counts of a log changed meanwhile are no longer the log's.
+        if (stream)
+            stream->CheckUnchanged();
         else
-            pass.Run();
-    } catch (const LimitReached &) {
+            store->CheckUnchanged();
     } catch (const OutputError &) {
         throw;
     } catch (const IoError &e) {
@@ -170,7 +176,7 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
         if (stream)
             throw;
         const std::string_view reason = e.what() == std::string_view(kLogFileChanged)
-                                            ? kChangedWhileRead
+                                            ? kLogChangedWhileRead
                                             : std::string_view(e.what());
         throw IoError(logName + ": " + std::string(reason));
     }
@@ -199,11 +205,12 @@ void Report(OutputWriter &err, std::string_view message)
     err.Write("\n");
 }
 
-int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWriter &err)
+int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out, OutputWriter &err)
 {
     FilterArguments command;
     try {
-        command = ParseFilterArguments(args);
+        // The texts as given, in UTF-8, until the log's encoding is known.
+        command = ParseFilterArguments(args, TextEncoding::Utf8);
     } catch (const UsageError &e) {
         Report(err, e.what());
         err.Write("Try 'sifterra-filter --help' for more information.\n");
@@ -221,6 +228,10 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
     }
 
     const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;
+    if (OutputIsTheLog(command.LogName, in, outFd)) {
+        Report(err, logName + ": input file is also the output");
+        return kCommandFailed;
+    }
     // Whole statements read lines again, so their log is kept in a store
     // (the summary's too);
     // any other pass streams it.
@@ -237,19 +248,26 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
         return kCommandFailed;
     }
     try {
-        // The texts are the log's: UTF-8 for a UTF-8 or UTF-16 log. They
-        // parsed once already, so they parse again.
+        // The texts are matched in the log's encoding. They parsed once
+        // already, so they parse again, but an expression may say no more
+        // in a code page than in UTF-8.
         const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
-        if (encoding != TextEncoding::Windows1252)
+        if (encoding != TextEncoding::Utf8)
             command = ParseFilterArguments(args, encoding);
-        const bool found = Filter(command, stream.get(), std::move(store), logName, out);
+        const bool found = Filter(command, stream.get(), store, logName, out);
         out.Flush();
+        // Not an error: the lines before it are the log, as the window reads it.
+        if (const auto hidden = stream ? stream->HiddenByCtrlZ() : store->HiddenByCtrlZ())
+            Report(err, logName + ": " + CtrlZMessage(hidden->first, hidden->second));
         return found ? kLinesFound : kNoLinesFound;
     } catch (const IoError &e) {
         Report(err, e.what());
         return kCommandFailed;
     } catch (const std::bad_alloc &) {
         Report(err, logName + ": Not enough memory to filter the log");
+        return kCommandFailed;
+    } catch (const UsageError &e) {
+        Report(err, e.what());
         return kCommandFailed;
     }
 }
@@ -260,7 +278,7 @@ int RunFilterCommand(std::span<const std::string> args, int in, int out, int err
 {
     OutputWriter output(out, "standard output");
     OutputWriter errors(err, "standard error");
-    const int status = Run(args, in, output, errors);
+    const int status = Run(args, in, out, output, errors);
     try {
         errors.Flush();
     } catch (const IoError &) {

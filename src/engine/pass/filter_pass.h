@@ -20,9 +20,10 @@
 class PassOutput {
 public:
     virtual ~PassOutput() = default;
-    // Adds a line at the end of the text box and returns the box's line count
-    // afterwards; the count does not grow when the box refuses the line.
-    virtual std::int64_t AddTextLine(std::string_view line) = 0;
+    // Adds log line `line` (0-based), trimmed to `text`, at the end of the
+    // text box and returns the box's line count afterwards; the count does
+    // not grow when the box refuses the line.
+    virtual std::int64_t AddTextLine(std::int64_t line, std::string_view text) = 0;
     // Writes the record into grid row `row` (1-based below the header row),
     // which becomes the grid's last row; `line` is the log line it was
     // written for.
@@ -144,7 +145,8 @@ private:
     bool ApplyHeaderRule(const LineClass &c, bool selected);
     bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
     Step Write(const LineClass &c);
-    Step WriteTextLine(std::string_view line);
+    Step WriteTextLine(std::int64_t line, std::string_view text);
+    Step StopBefore(std::int64_t entry);
     void EndStep();
     void CollectRemainingUsers();
     void AddUsersOf(const LineClass &c);

@@ -100,8 +100,9 @@ private:
     bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
     void AddUsersOf(const LineClass &c);
     Step Write(const LineClass &c);
-    Step WriteBoxLine(std::string_view text, bool &refused);
+    Step WriteBoxLine(std::int64_t line, std::string_view text, bool &refused);
     Step WriteLines();
+    Step StopBefore(std::int64_t entry);
     template <typename Take> void ForEachLine(std::int64_t first, std::int64_t end, Take take);
     void EndStep();
     void CollectRemainingUsers();
