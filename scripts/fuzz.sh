@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_reader fuzz_record fuzz_classify fuzz_pass)
+((${#targets[@]})) || targets=(fuzz_reader fuzz_record fuzz_classify fuzz_pass fuzz_time)
 
 scripts/install_missing.sh clang libclang-rt-14-dev
 

@@ -14,6 +14,7 @@
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
 #include "store/log_lines.h"
+#include "time/log_times.h"
 #include "users/users_tree.h"
 #include "users_items.h"
 
@@ -28,6 +29,7 @@ class QPushButton;
 class QSettings;
 class QShortcut;
 class TContextView;
+class TTimelineView;
 
 namespace ui {
 class CheckBox;
@@ -79,6 +81,12 @@ public:
     void ScreenStopChkClick(QObject *Sender);
     void RegexChkClick(QObject *Sender);
     void WholeChkClick(QObject *Sender);
+    void FromTextExit(QObject *Sender);
+    void ToTextExit(QObject *Sender);
+    // Opens the timeline, which every pass refreshes while it is open.
+    void TimelineBtnClick(QObject *Sender);
+    // Bars dragged over in the timeline: their span becomes the range.
+    void TimelineViewRangePick(QObject *Sender, EventTime From, EventTime To);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -149,6 +157,7 @@ private:
     EncodingChoice ChosenEncodingFor(const QString &name) const;
     void ShowEncoding(bool chosen);
     QString IdleText() const;
+    void ShowTimes();
     QString UpperText(const QString &text) const;
     void RestoreOptions(const QSettings &settings);
 
@@ -209,6 +218,12 @@ private:
     ui::EditBox *DateText = nullptr;
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
+    QPushButton *TimelineBtn = nullptr;
+    // The timeline window, hidden until TimelineBtn opens it, holds the
+    // range boxes.
+    TTimelineView *TimelineView = nullptr;
+    ui::EditBox *FromText = nullptr;
+    ui::EditBox *ToText = nullptr;
     TContextView *ContextView = nullptr; // made at the first double click
     // The option boxes, in the order of kOptionBoxes.
     std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
@@ -224,6 +239,8 @@ private:
     QString LastInclude;
     QString LastExclude;
     QString LastDate;
+    QString LastFrom;
+    QString LastTo;
     QString OutputFileName;
     TraceRecord Record; // RecordCols and RecordColsUpper
     bool Updating = false;
@@ -243,6 +260,8 @@ private:
     QShortcut *StopKey = nullptr; // Esc, while an operation runs
     QString SelectionText;        // panel 4 when it has nothing else to say
     QString EncodingText;         // ... and when no user is selected either
+    QString TimesText;            // ... beside it: what the times of the log told
+    LogTimes Times;               // of the log, for the range and the timeline
     QMenu *EncodingMenu = nullptr;
     // The encoding the user chose, for the log of that name.
     EncodingChoice ChosenEncoding;

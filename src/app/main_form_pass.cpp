@@ -17,6 +17,7 @@
 #include "string_grid.h"
 #include "text_box.h"
 #include "text_codec.h"
+#include "timeline_view.h"
 #include "tree_view.h"
 
 // The window as the pass's output.
@@ -90,6 +91,8 @@ FilterOptions TMainForm::CurrentOptions()
     o.IncludeText = ui::ToBytes(IncludeText->text());
     o.ExcludeText = ui::ToBytes(ExcludeText->text());
     o.DateText = ui::ToBytes(DateText->text());
+    o.FromText = ui::ToBytes(FromText->text());
+    o.ToText = ui::ToBytes(ToText->text());
     o.StartLine = StartLine;
     return o;
 }
@@ -143,6 +146,9 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     if (Operations.MustDefer(Request::Pass))
         return;
     CheckExpressions();
+    // A range that cannot be read is told before the results are cleared.
+    (void)TimeRange(ui::ToBytes(FromText->text()), ui::ToBytes(ToText->text()),
+                    Times.Order ? Times.Order->Order : DateOrder::MonthFirst);
     ui::OperationQueue::Scope scope(Operations);
     // A changed log is refused before anything on screen changes.
     LogLines->CheckUnchanged();
@@ -182,6 +188,8 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                         UsersNodes, selection.get(), FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
+    Times.CountTimeline = TimelineView->isVisible();
+    context.Times = &Times;
     FilterPass pass(std::move(context), *this, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
@@ -202,6 +210,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                                            : "Range: " + QString::number(startLine) + " to " +
                                                  QString::number(startLine + shown - 1));
         VisibleCount = shown;
+        ShowTimes();
     };
     try {
         pass.Run();

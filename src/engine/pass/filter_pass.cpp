@@ -73,7 +73,9 @@ void FilterPass::Run()
     }
     StoreRecord();
     // The tree lists every user of the log, even when the display filled up.
-    if (stopped && ctx_.BuildUsers)
+    if (stopped && times_.Counting())
+        CountRemainingTimes();
+    else if (stopped && ctx_.BuildUsers)
         CollectRemainingUsers();
     block_ = nullptr;
     lines_ = nullptr;
@@ -85,7 +87,7 @@ void FilterPass::Run()
 // as it is without them.
 void FilterPass::RunStatements()
 {
-    StatementPass pass(ctx_, {options_, include_, exclude_, selection_, userFilterInForce_},
+    StatementPass pass(ctx_, {options_, include_, exclude_, selection_, userFilterInForce_, times_},
                        output_);
     const auto takeCounts = [&] {
         foundCount_ = pass.FoundCount();
@@ -113,6 +115,7 @@ bool FilterPass::NextLine()
             if (!block_)
                 return false;
             next_ = nextPrepared_ = block_->FirstLine();
+            times_.StartBlock(*block_, ctx_.GridMode);
         }
         if (skipping_)
             next_ = NextLineWorthALook();
@@ -150,8 +153,9 @@ void FilterPass::ReadOptions()
     include_.Update(options_.IncludeText, options_.RegexChk, Letters());
     exclude_.Update(options_.ExcludeText, options_.RegexChk, Letters());
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
-    fullLayouts_ =
-        ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
+    times_ = PassTimes(ctx_.Times, options_);
+    fullLayouts_ = ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ ||
+                                     !options_.DateText.empty() || times_.InUse());
     skipping_ = CanSkipLines();
     skip_.Set(skipping_ ? include_.RequiredTexts() : std::vector<std::string>());
     noLineCanPass_ = NoLineCanPass();
@@ -286,13 +290,21 @@ FilterPass::Step FilterPass::HandleLine()
     const LineClass c = Classify(state_);
     if (ctx_.BuildUsers)
         AddUsersOf(c);
+    if (times_.InUse())
+        StartEvent(c);
 
     bool selected = PassesTextFilters(c, c.Selected);
     if (!ctx_.GridMode)
         selected = ApplyHeaderRule(c, selected);
     selected = ApplyUserAndDateFilters(c, selected);
+    if (times_.RangeInForce())
+        selected = selected && times_.CurrentInRange();
+    if (selected)
+        times_.Selected();
 
     lastHandled_ = line_.LineText;
+    if (!writing_)
+        return Step::Next;
     if (selected && Write(c) == Step::Stop)
         return Step::Stop;
     if (!c.IsComment)
@@ -303,6 +315,20 @@ FilterPass::Step FilterPass::HandleLine()
         lastFoundShown_ = foundCount_;
     }
     return Step::Next;
+}
+
+// The line that begins an event: in the text form a comment line with a
+// time, in the tab form a line with its own "Date/Time".
+void FilterPass::StartEvent(const LineClass &c)
+{
+    if (!ctx_.GridMode) {
+        if (c.IsComment)
+            if (const std::string_view time = CommentEventTime(line_.LineText); !time.empty())
+                times_.StartEvent(time);
+        return;
+    }
+    if (layout_.Present() >> kDateTimeCol & 1u)
+        times_.StartEvent(layout_.Column(kDateTimeCol));
 }
 
 void FilterPass::AddUsersOf(const LineClass &c)
@@ -425,6 +451,29 @@ void FilterPass::EndStep()
         ++shownCount_;
         ++foundCount_;
     }
+}
+
+// The timeline counts the whole log also when the output filled up: the
+// lines left are judged as before, and nothing more is written.
+void FilterPass::CountRemainingTimes()
+{
+    const TraceRecord kept = ctx_.Record;
+    writing_ = false;
+    const auto restore = [&] {
+        writing_ = true;
+        ctx_.Record = kept;
+        ResetRecordState();
+    };
+    try {
+        while (NextLine()) {
+            HandleLine();
+            Pause();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void FilterPass::CollectRemainingUsers()

@@ -13,6 +13,7 @@
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
 #include "store/log_lines.h"
+#include "time/pass_times.h"
 #include "users/users_tree.h"
 
 // Where a pass writes what it finds: the window, or a test's recorder.
@@ -66,6 +67,8 @@ struct PassContext {
     // The record as the log's last line leaves it, when the import worked it
     // out: a pass in which no line can pass then reads nothing.
     const RecordAtEnd *LogEnd = nullptr;
+    // The log's times, when a range or the timeline needs them.
+    LogTimes *Times = nullptr;
 };
 
 // Whether a comment line passes the user filter (`selection`, null when it is
@@ -132,6 +135,8 @@ private:
     Step WriteTextLine(std::string_view line);
     void EndStep();
     void CollectRemainingUsers();
+    void CountRemainingTimes();
+    void StartEvent(const LineClass &c);
     void AddUsersOf(const LineClass &c);
     void Pause();
 
@@ -158,6 +163,9 @@ private:
     LineMatcher exclude_;
     bool userFilterInForce_ = false;
     UsersSelection selection_;
+    PassTimes times_;
+    // Cleared once the output is full and the pass only counts the timeline.
+    bool writing_ = true;
 
     std::string upper_;
     bool upperReady_ = false;

@@ -1,0 +1,47 @@
+#include "time/pass_times.h"
+
+PassTimes::PassTimes(LogTimes *log, const FilterOptions &options)
+    : log_(log), from_(options.FromText), to_(options.ToText)
+{
+    if (!log_)
+        return;
+    counting_ = log_->CountTimeline;
+    order_ = log_->Order ? log_->Order->Order : DateOrder::MonthFirst;
+    // A bad bound is told before the pass reads anything.
+    range_ = TimeRange(from_, to_, order_);
+    ranged_ = range_.Bounded();
+    inRange_ = !ranged_;
+    log_->Counts.Clear();
+}
+
+void PassTimes::StartBlock(const LineBlock &block, bool gridMode)
+{
+    if (!InUse() || log_->Order)
+        return;
+    log_->Order = JudgeDateOrder(block, gridMode);
+    if (log_->Order->Order != order_) {
+        order_ = log_->Order->Order;
+        range_ = TimeRange(from_, to_, order_);
+    }
+}
+
+void PassTimes::StartEvent(std::string_view timeText)
+{
+    const auto time = ReadEventTime(timeText, order_);
+    haveEvent_ = time.has_value();
+    eventSelected_ = false;
+    if (ranged_)
+        inRange_ = time && range_.Contains(*time);
+    if (!time)
+        log_->Counts.AddUnreadable();
+    else if (counting_)
+        log_->Counts.AddEvent(*time);
+}
+
+void PassTimes::Selected()
+{
+    if (!counting_ || !haveEvent_ || eventSelected_)
+        return;
+    eventSelected_ = true;
+    log_->Counts.SelectCurrent();
+}
