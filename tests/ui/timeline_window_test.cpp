@@ -1,7 +1,9 @@
 // The time range boxes and the timeline window, driven through the real
 // main window's controls.
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <numeric>
 
 #include "form_fixture.h"
@@ -21,6 +23,15 @@ QByteArray TextLog()
     }
     log += "-- 03/15/99 99:99:99 SQL (ID=1, SPID=12, USER=sa(d/sa))\r\nselect unreadable\r\n";
     return log;
+}
+
+// A move of the mouse over `w`, with `buttons` held: sent straight to the
+// widget, as the offscreen platform has no cursor to move.
+void MoveMouse(QWidget *w, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
 }
 
 class TimelineWindowTest : public QObject {
@@ -132,11 +143,11 @@ private slots:
         const int a = barAt("03/15/99 08:02:30"), b = barAt("03/15/99 08:04:30");
         QVERIFY(a >= 0 && b > a);
 
-        QTest::mouseMove(strip, QPoint(xOf(a), strip->height() / 2));
+        MoveMouse(strip, QPoint(xOf(a), strip->height() / 2), Qt::NoButton);
         QTRY_VERIFY(strip->toolTip().contains("1 events, 1 selected"));
 
         QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(xOf(a), 10));
-        QTest::mouseMove(strip, QPoint(xOf(b), 10));
+        MoveMouse(strip, QPoint(xOf(b), 10), Qt::LeftButton);
         QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(xOf(b), 10));
         QTRY_COMPARE(f.ResultLines(), (QStringList{"select 02", "select 04"}));
         QVERIFY(f.Get<QLineEdit>("FromText")->text().startsWith("1999-03-15 08:02"));
