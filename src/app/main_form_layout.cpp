@@ -329,12 +329,12 @@ void TMainForm::ConnectHandlers()
                          ui::RunHandler([&] { TimelineViewRangePick(TimelineView, from, to); });
                      });
     Connect(StartLineText, &ui::EditBox::Exit, this, [this] { StartLineTextExit(StartLineText); });
-    for (const auto &[box, exit] : {std::pair{IncludeText, &TMainForm::IncludeTextExit},
-                                    std::pair{ExcludeText, &TMainForm::ExcludeTextExit},
-                                    std::pair{DateText, &TMainForm::DateTextExit},
-                                    std::pair{FromText, &TMainForm::FromTextExit},
-                                    std::pair{ToText, &TMainForm::ToTextExit},
-                                    std::pair{StartLineText, &TMainForm::StartLineTextExit}})
+    for (const auto &[box, exit] :
+         {std::pair{IncludeText, &TMainForm::IncludeTextExit},
+          std::pair{ExcludeText, &TMainForm::ExcludeTextExit},
+          std::pair{DateText, &TMainForm::DateTextExit},
+          std::pair{FromText, &TMainForm::FromTextExit}, std::pair{ToText, &TMainForm::ToTextExit},
+          std::pair{StartLineText, &TMainForm::StartLineTextExit}})
         Connect(box, &QLineEdit::returnPressed, this,
                 [this, box, exit] { EditBoxEnter(box, exit); });
     Connect(StartChg, &ui::SpinButtons::UpClick, this, [this] { StartChgUpClick(StartChg); });

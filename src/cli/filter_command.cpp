@@ -174,9 +174,9 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     CommandOutput output(command, encoding, hadMark, filtered, out);
     LogTimes times;
     times.CountTimeline = command.Format == OutputFormat::Timeline;
-    PassContext context{store,     grid,   buildUsers, record,
-                        users,     selection, filtered, stream,
-                        LetterCaseOf(encoding)};
+    PassContext context{store,    grid,   buildUsers,
+                        record,   users,  selection,
+                        filtered, stream, LetterCaseOf(encoding)};
     context.Times = &times;
     FilterPass pass(std::move(context), source, output);
 

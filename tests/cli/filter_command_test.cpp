@@ -249,8 +249,7 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
          "sifterra-filter: From: 'soon' is neither a date and time nor a time of day\n"},
         {{"--bucket", "1m", log}, "sifterra-filter: --bucket needs --timeline" + try_help},
         {{"--timeline", "--bucket", "5x", log},
-         "sifterra-filter: --bucket takes a length such as 30s, 1m, 2h or 1d, not '5x'" +
-             try_help},
+         "sifterra-filter: --bucket takes a length such as 30s, 1m, 2h or 1d, not '5x'" + try_help},
         {{"--select"}, "sifterra-filter: no log file given (- reads standard input)" + try_help},
         {{log, log},
          "sifterra-filter: one log file at a time, not '" + log + "' and '" + log + "'" + try_help},
@@ -282,10 +281,16 @@ TEST_F(FilterCommand, RangeAndTimelineFollowTheEventsTimes)
 {
     const std::string log = Log("timed.log", kTimedLog);
     const OutputCase cases[] = {
-        {"range across midnight", {"--select", "--from", "23:59", "--to", "00:02"}, false,
-         "select 3\r\n", 0},
-        {"dates and times", {"--all", "--from", "1999-03-15 23:59", "--to", "03/16/99 00:01"},
-         false, "-- 03/15/99 23:59:30.000 SQL\r\nupdate 2\r\n", 0},
+        {"range across midnight",
+         {"--select", "--from", "23:59", "--to", "00:02"},
+         false,
+         "select 3\r\n",
+         0},
+        {"dates and times",
+         {"--all", "--from", "1999-03-15 23:59", "--to", "03/16/99 00:01"},
+         false,
+         "-- 03/15/99 23:59:30.000 SQL\r\nupdate 2\r\n",
+         0},
         {"nothing in range", {"--select", "--from", "1999-03-17"}, false, "", 1},
         {"timeline, chosen bucket",
          {"--select", "--timeline"},

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "pass_harness.h"
 #include "time/date_order.h"
 #include "time/event_time.h"
 #include "time/time_range.h"
 #include "time/timeline_counts.h"
-#include "pass_harness.h"
 
 namespace {
 
@@ -53,17 +53,17 @@ const SpellingCase kSpellings[] = {
     // Not times.
     {"", M, "none"},
     {"Filter started", M, "none"},
-    {"15/03/99 08:04:11", M, "none"},       // no 15th month
-    {"02/30/99 08:04:11", M, "none"},       // no 30th of February
-    {"2023-02-29 08:00:00", M, "none"},     // no leap year
-    {"03/15/99", M, "none"},                // a header needs its time
+    {"15/03/99 08:04:11", M, "none"},   // no 15th month
+    {"02/30/99 08:04:11", M, "none"},   // no 30th of February
+    {"2023-02-29 08:00:00", M, "none"}, // no leap year
+    {"03/15/99", M, "none"},            // a header needs its time
     {"03/15/99 24:00:00", M, "none"},
     {"03/15/99 08:60:00", M, "none"},
     {"03/15/99 13:00:00 PM", M, "none"},
-    {"03/15/99 08:04:111", M, "none"},      // runs on
+    {"03/15/99 08:04:111", M, "none"}, // runs on
     {"03/15/99 08:04:11:5", M, "none"},
     {"03/15/999 08:04:11", M, "none"},
-    {"03-15/99 08:04:11", M, "none"},       // separators differ
+    {"03-15/99 08:04:11", M, "none"}, // separators differ
     {"03/15/9908:04:11", M, "none"},
 };
 
@@ -152,8 +152,8 @@ TEST(Timeline, BucketsFromASecondToADay)
 {
     constexpr std::int64_t s = 1000, m = 60 * s, h = 60 * m;
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {0, s}, {299 * s, s}, {300 * s, 2 * s}, {15 * m, 5 * s}, {2 * h, 30 * s},
-        {24 * h, 5 * m}, {30 * 24 * h, 3 * h}, {1000 * 24 * h, 24 * h},
+        {0, s},          {299 * s, s},    {300 * s, 2 * s},     {15 * m, 5 * s},
+        {2 * h, 30 * s}, {24 * h, 5 * m}, {30 * 24 * h, 3 * h}, {1000 * 24 * h, 24 * h},
     };
     for (const auto &[span, bucket] : cases) {
         EXPECT_EQ(ChooseBucket(span), bucket) << span;

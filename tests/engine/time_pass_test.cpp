@@ -113,8 +113,7 @@ const Setting kSettings[] = {
     {"text, whole statements", false, true, 1 << 30, 4096, "", "03/16/99 00:10"},
     {"text, whole statements, box full", false, true, 5, BlockReader::kReadSize, "23:51", ""},
     {"tab, no bound", true, false, 1 << 30, BlockReader::kReadSize, "", ""},
-    {"tab, across midnight", true, false, 1 << 30, 4096, "1999-03-15 23:59:59",
-     "1999-03-16 00:01"},
+    {"tab, across midnight", true, false, 1 << 30, 4096, "1999-03-15 23:59:59", "1999-03-16 00:01"},
     {"tab, whole statements", true, true, 1 << 30, 4096, "00:00", "00:30"},
 };
 
@@ -162,8 +161,9 @@ TEST(TimePass, ALateEventWrittenEarlyIsFound)
 {
     LogTimes times;
     PassSetup setup;
-    setup.Lines = {"-- 03/15/99 08:20:00.000 SQL", "select late", "-- 03/15/99 08:01:00.000 SQL",
-                   "select early", "-- 03/15/99 08:30:00.000 SQL", "select after",
+    setup.Lines = {"-- 03/15/99 08:20:00.000 SQL", "select late",
+                   "-- 03/15/99 08:01:00.000 SQL", "select early",
+                   "-- 03/15/99 08:30:00.000 SQL", "select after",
                    "-- 03/15/99 08:02:00.000 SQL", "select early too"};
     setup.Options.SelectChk = true;
     setup.Options.FromText = "08:00";

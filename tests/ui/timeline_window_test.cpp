@@ -1,7 +1,7 @@
 // The time range boxes and the timeline window, driven through the real
 // main window's controls.
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <numeric>
@@ -61,16 +61,18 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("no bound") << "" << ""
-                                  << QStringList{"select before", "select 00", "select 02",
-                                                 "select 04", "select 06", "select 08",
-                                                 "select 10", "select unreadable"};
+        QTest::newRow("no bound") << ""
+                                  << ""
+                                  << QStringList{"select before", "select 00",        "select 02",
+                                                 "select 04",     "select 06",        "select 08",
+                                                 "select 10",     "select unreadable"};
         QTest::newRow("time of day, To exclusive")
-            << "08:02:30" << "08:06:30" << QStringList{"select 02", "select 04"};
-        QTest::newRow("date and time") << "1999-03-15 08:07" << ""
-                                       << QStringList{"select 08", "select 10"};
-        QTest::newRow("as the log writes dates") << "" << "03/15/99 08:01"
-                                                 << QStringList{"select 00"};
+            << "08:02:30"
+            << "08:06:30" << QStringList{"select 02", "select 04"};
+        QTest::newRow("date and time") << "1999-03-15 08:07"
+                                       << "" << QStringList{"select 08", "select 10"};
+        QTest::newRow("as the log writes dates") << ""
+                                                 << "03/15/99 08:01" << QStringList{"select 00"};
     }
 
     void RangeFiltersByTheEventsTime()
@@ -114,7 +116,8 @@ private slots:
         }
         QCOMPARE(events, 12);
         QCOMPARE(selected, 6);
-        QVERIFY(f.Get<QLabel>("TimelineCaption")->text().contains("1 events without a readable time"));
+        QVERIFY(
+            f.Get<QLabel>("TimelineCaption")->text().contains("1 events without a readable time"));
         QTRY_VERIFY(f.Panel(4).contains("dates read month first (a guess)"));
         QVERIFY(f.Panel(4).contains("1 events without a readable time"));
         // Every pass refreshes it: the range narrows the selected.

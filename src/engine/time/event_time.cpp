@@ -224,10 +224,10 @@ std::string FormatEventTime(EventTime time)
     const year_month_day date(day);
     const hh_mm_ss clock(at - day);
     char text[40];
-    const int length = std::snprintf(
-        text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int(date.year()),
-        unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
-        int(clock.minutes().count()), int(clock.seconds().count()));
+    const int length =
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int(date.year()),
+                      unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                      int(clock.minutes().count()), int(clock.seconds().count()));
     std::string out(text, static_cast<std::size_t>(length));
     if (const auto ms = clock.subseconds().count()) {
         std::snprintf(text, sizeof text, ".%03d", int(ms));

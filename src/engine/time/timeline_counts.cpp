@@ -74,9 +74,9 @@ std::vector<TimelineBar> TimelineCounts::Bars(EventTime from, EventTime to,
 std::int64_t ChooseBucket(std::int64_t spanMs)
 {
     constexpr std::int64_t s = kMsPerSecond, m = 60 * s, h = 60 * m;
-    constexpr std::int64_t kSteps[] = {s,      2 * s,  5 * s,  10 * s, 15 * s, 30 * s,
-                                       m,      2 * m,  5 * m,  10 * m, 15 * m, 30 * m,
-                                       h,      2 * h,  3 * h,  6 * h,  12 * h, kMsPerDay};
+    constexpr std::int64_t kSteps[] = {s, 2 * s, 5 * s, 10 * s, 15 * s, 30 * s,
+                                       m, 2 * m, 5 * m, 10 * m, 15 * m, 30 * m,
+                                       h, 2 * h, 3 * h, 6 * h,  12 * h, kMsPerDay};
     constexpr std::int64_t kMostBars = 300;
     for (const std::int64_t step : kSteps)
         if (spanMs / step + 1 <= kMostBars)
