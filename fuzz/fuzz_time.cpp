@@ -1,6 +1,7 @@
 // Reading any text as a time: a time read comes back the same from its ISO
 // spelling, the range boxes either read or refuse a text with its box named,
 // and judging a log's order of dates takes any bytes.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::string_view message = e.what();
             FUZZ_CHECK(message.starts_with("From: '") || message.starts_with("To: '"));
         }
+    }
+    // Line by line, the reader of runs reads as the plain reader.
+    EventTimeReader reader;
+    for (std::size_t at = 0; at <= bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        const std::string_view line = bytes.substr(at, end - at);
+        FUZZ_CHECK(reader.Read(line) == ReadEventTime(line, DateOrder::MonthFirst));
+        at = end + 1;
     }
     const auto log = LogLines::FromText(std::string(bytes));
     const auto lines = log->ReadFrom(0);

@@ -147,8 +147,8 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         return;
     CheckExpressions();
     // A range that cannot be read is told before the results are cleared.
-    (void)TimeRange(ui::ToBytes(FromText->text()), ui::ToBytes(ToText->text()),
-                    Times.Order ? Times.Order->Order : DateOrder::MonthFirst);
+    (void)ReadTimeRange(ui::ToBytes(FromText->text()), ui::ToBytes(ToText->text()),
+                        Times.Order ? std::optional(Times.Order->Order) : std::nullopt);
     ui::OperationQueue::Scope scope(Operations);
     // A changed log is refused before anything on screen changes.
     LogLines->CheckUnchanged();

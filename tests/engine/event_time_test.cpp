@@ -73,6 +73,27 @@ TEST(EventTime, ReadsTheSpellingsLogsUse)
         EXPECT_EQ(Read(c.text, c.order), c.expected) << "'" << c.text << "'";
 }
 
+// The reader that reads a shared date and second once reads as the plain one
+// does, also where what follows the seconds changes the time or spoils it.
+TEST(EventTime, AReaderOfRunsReadsAsThePlainReader)
+{
+    const char *const run[] = {"03/15/99 08:04:11.989 SQL", "03/15/99 08:04:11.5 x",
+                               "03/15/99 08:04:11 PM",      "03/15/99 08:04:11 AM",
+                               "03/15/99 08:04:11:5",       "03/15/99 08:04:119",
+                               "03/15/99 08:04:11,25",      "03/15/99 08:04",
+                               "03/15/99 08:04:30",         "03/15/99 08:04 pm",
+                               "03/15/99 08:04:11"};
+    for (const DateOrder order : {M, D}) {
+        EventTimeReader reader(order);
+        for (int round = 0; round < 2; ++round) {
+            for (const char *text : run)
+                EXPECT_EQ(reader.Read(text), ReadEventTime(text, order)) << text;
+            for (const SpellingCase &c : kSpellings)
+                EXPECT_EQ(reader.Read(c.text), ReadEventTime(c.text, order)) << c.text;
+        }
+    }
+}
+
 TEST(EventTime, TimesOfDay)
 {
     EXPECT_EQ(ReadTimeOfDay("08:00"), 8 * 3600000);
@@ -146,6 +167,26 @@ TEST(TimeRange, ABadBoundNamesItsBox)
                   "To: '15/03/99 08:00' is neither a date and time nor a time of day");
     }
     EXPECT_NO_THROW(TimeRange("", "15/03/99 08:00", D));
+}
+
+TEST(TimeRange, BeforeTheLogsOrderIsKnownEitherOrderReads)
+{
+    const EventTime march15 = *ReadEventTime("1999-03-15 00:00", M);
+    EXPECT_TRUE(ReadTimeRange("15.03.99", "", std::nullopt).Contains(march15));
+    // Read either way: month first, April 3rd.
+    EXPECT_FALSE(ReadTimeRange("04.03.99", "", std::nullopt).Contains(march15));
+    EXPECT_THROW(ReadTimeRange("15.03.99", "", M), BadTimeText);
+    EXPECT_THROW(ReadTimeRange("15.15.99", "", std::nullopt), BadTimeText);
+}
+
+TEST(DateOrder, OnlyCommentLinesThatBeginWithADateAreEvents)
+{
+    EXPECT_EQ(CommentEventTime("-- 03/15/99 08:00 SQL"), "03/15/99 08:00 SQL");
+    EXPECT_EQ(CommentEventTime("-- 99.99 garbled"), "99.99 garbled");
+    EXPECT_EQ(CommentEventTime("-- 1999-03-15 08:00"), "1999-03-15 08:00");
+    for (const char *line : {"-- 1 row affected", "-- note", "-- 12345-1", "select 03/15/99",
+                             "-- 12", "--03/15/99 08:00"})
+        EXPECT_EQ(CommentEventTime(line), "") << line;
 }
 
 TEST(Timeline, BucketsFromASecondToADay)

@@ -187,6 +187,19 @@ TEST(TimePass, DayFirstLogsAreReadDayFirst)
     EXPECT_FALSE(times.Order->Guessed);
 }
 
+// The range is read before the log's order is known, and again once it is.
+TEST(TimePass, ABoundInTheLogsOwnDayFirstSpellingIsTaken)
+{
+    LogTimes times;
+    PassSetup setup;
+    setup.Lines = {"-- 14.03.99 08:00:00 SQL", "select before", "-- 15.03.99 08:00:00 SQL",
+                   "select on the day"};
+    setup.Options.SelectChk = true;
+    setup.Options.FromText = "15.03.99";
+    setup.Times = &times;
+    EXPECT_EQ(RunPass(setup).Text, std::vector<std::string>{"select on the day"});
+}
+
 TEST(TimePass, ABadBoundIsToldBeforeAnythingIsRead)
 {
     LogTimes times;

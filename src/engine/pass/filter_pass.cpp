@@ -72,11 +72,10 @@ void FilterPass::Run()
         throw;
     }
     StoreRecord();
-    // The tree lists every user of the log, even when the display filled up.
-    if (stopped && times_.Counting())
-        CountRemainingTimes();
-    else if (stopped && ctx_.BuildUsers)
-        CollectRemainingUsers();
+    // The tree lists every user of the log, and the timeline counts it whole,
+    // even when the display filled up.
+    if (stopped && (ctx_.BuildUsers || times_.Counting()))
+        ReadRemainingLines();
     block_ = nullptr;
     lines_ = nullptr;
     readAhead_.reset();
@@ -453,11 +452,14 @@ void FilterPass::EndStep()
     }
 }
 
-// The timeline counts the whole log also when the output filled up: the
-// lines left are judged as before, and nothing more is written.
-void FilterPass::CountRemainingTimes()
+// After the output filled up, the lines left still feed the Users tree and
+// the timeline: they are read on and judged, and nothing more is written.
+// The record is the window's and carries into the next pass: it is kept as
+// the stop left it.
+void FilterPass::ReadRemainingLines()
 {
     const TraceRecord kept = ctx_.Record;
+    ClassifyState scratch;
     writing_ = false;
     const auto restore = [&] {
         writing_ = true;
@@ -466,7 +468,10 @@ void FilterPass::CountRemainingTimes()
     };
     try {
         while (NextLine()) {
-            HandleLine();
+            if (times_.Counting())
+                HandleLine();
+            else
+                AddUsersOf(Classify(scratch));
             Pause();
         }
     } catch (...) {
@@ -474,24 +479,4 @@ void FilterPass::CountRemainingTimes()
         throw;
     }
     restore();
-}
-
-void FilterPass::CollectRemainingUsers()
-{
-    // The record is the window's and carries into the next pass: keep it as
-    // the stop left it.
-    const TraceRecord kept = ctx_.Record;
-    ClassifyState scratch;
-    try {
-        while (NextLine()) {
-            AddUsersOf(Classify(scratch));
-            Pause();
-        }
-    } catch (...) {
-        ctx_.Record = kept;
-        ResetRecordState();
-        throw;
-    }
-    ctx_.Record = kept;
-    ResetRecordState();
 }

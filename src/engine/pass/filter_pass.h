@@ -134,8 +134,7 @@ private:
     Step Write(const LineClass &c);
     Step WriteTextLine(std::string_view line);
     void EndStep();
-    void CollectRemainingUsers();
-    void CountRemainingTimes();
+    void ReadRemainingLines();
     void StartEvent(const LineClass &c);
     void AddUsersOf(const LineClass &c);
     void Pause();

@@ -5,10 +5,16 @@
 
 std::string_view CommentEventTime(std::string_view lineText)
 {
-    if (lineText.size() < 4 || !lineText.starts_with("-- ") || lineText[3] < '0' ||
-        lineText[3] > '9')
+    if (!lineText.starts_with("-- "))
         return {};
-    return lineText.substr(3);
+    const std::string_view time = lineText.substr(3);
+    std::size_t digits = 0;
+    while (digits < time.size() && digits < 5 && time[digits] >= '0' && time[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits == 5 || digits == time.size())
+        return {};
+    const char sep = time[digits];
+    return sep == '/' || sep == '.' || sep == '-' ? time : std::string_view();
 }
 
 DateOrderVerdict JudgeDateOrder(const LineBlock &block, bool gridMode)

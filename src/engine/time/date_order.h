@@ -6,7 +6,8 @@
 #include "time/log_times.h"
 
 // The text that an event's time begins: in the text form, what follows "-- "
-// in a comment line that goes on with a digit; nothing for other lines.
+// in a comment line that goes on with a date ("-- 03/15/99", "-- 99.99"),
+// readable or not; nothing for other lines ("-- 1 row affected").
 std::string_view CommentEventTime(std::string_view lineText);
 
 // The order of the dates that the events of `block` write: day first when

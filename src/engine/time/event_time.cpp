@@ -117,8 +117,28 @@ std::optional<Date> ReadDate(Cursor &in, DateOrder order)
     return date;
 }
 
+// Where a clock's whole seconds end, and whether it has a fraction or AM/PM:
+// what may be read again from there on (EventTimeReader).
+struct ClockShape {
+    std::size_t SecondsEnd = 0;
+    std::int64_t FractionMs = 0;
+    bool Meridiem = false;
+};
+
+// The fraction after whole seconds, in milliseconds, when nothing else
+// follows that would change the time or run on it.
+std::optional<std::int64_t> ReadPlainFraction(Cursor &in)
+{
+    std::int64_t ms = 0;
+    if (in.Take('.') || in.Take(','))
+        ms = in.Fraction();
+    if (in.Meridiem() || in.Peek() == ':' || Cursor::IsDigit(in.Peek()))
+        return std::nullopt;
+    return ms;
+}
+
 // Milliseconds after midnight of "H:MM[:SS[.fff]][ AM|PM]".
-std::optional<std::int64_t> ReadClock(Cursor &in)
+std::optional<std::int64_t> ReadClock(Cursor &in, ClockShape &shape)
 {
     const auto hour = in.Number(1, 2);
     if (!hour || !in.Take(':'))
@@ -127,26 +147,27 @@ std::optional<std::int64_t> ReadClock(Cursor &in)
     if (!minute || *minute > 59)
         return std::nullopt;
     int second = 0;
-    std::int64_t ms = 0;
     if (in.Take(':')) {
         const auto s = in.Number(2, 2);
         if (!s || *s > 59)
             return std::nullopt;
         second = *s;
-        if (in.Take('.') || in.Take(','))
-            ms = in.Fraction();
     }
+    shape.SecondsEnd = in.Offset();
+    if (in.Take('.') || in.Take(','))
+        shape.FractionMs = in.Fraction();
     int h = *hour;
     if (const int meridiem = in.Meridiem()) {
         if (h < 1 || h > 12)
             return std::nullopt;
         h = h % 12 + (meridiem == 2 ? 12 : 0);
+        shape.Meridiem = true;
     } else if (h > 23) {
         return std::nullopt;
     }
     if (in.Peek() == ':' || Cursor::IsDigit(in.Peek()))
         return std::nullopt;
-    return ((h * 60 + *minute) * 60 + second) * kMsPerSecond + ms;
+    return ((h * 60 + *minute) * 60 + second) * kMsPerSecond + shape.FractionMs;
 }
 
 std::optional<std::int64_t> DaysSinceEpoch(const Date &date)
@@ -159,9 +180,8 @@ std::optional<std::int64_t> DaysSinceEpoch(const Date &date)
     return sys_days(ymd).time_since_epoch().count();
 }
 
-} // namespace
-
-std::optional<EventTime> ReadEventTime(std::string_view text, DateOrder order)
+std::optional<EventTime> ReadShapedTime(std::string_view text, DateOrder order,
+                                        ClockShape &shape)
 {
     Cursor in(text);
     const auto date = ReadDate(in, order);
@@ -170,11 +190,36 @@ std::optional<EventTime> ReadEventTime(std::string_view text, DateOrder order)
     // ISO dates may join the time with a "T".
     if (in.SkipBlanks() == 0 && !in.Take('T'))
         return std::nullopt;
-    const auto clock = ReadClock(in);
+    const auto clock = ReadClock(in, shape);
     const auto days = DaysSinceEpoch(*date);
     if (!clock || !days)
         return std::nullopt;
     return EventTime{*days * kMsPerDay + *clock};
+}
+
+} // namespace
+
+std::optional<EventTime> ReadEventTime(std::string_view text, DateOrder order)
+{
+    ClockShape shape;
+    return ReadShapedTime(text, order, shape);
+}
+
+std::optional<EventTime> EventTimeReader::Read(std::string_view text)
+{
+    if (!head_.empty() && text.starts_with(head_)) {
+        Cursor rest(text.substr(head_.size()));
+        if (const auto ms = ReadPlainFraction(rest))
+            return EventTime{headMs_ + *ms};
+    }
+    ClockShape shape;
+    const auto time = ReadShapedTime(text, order_, shape);
+    head_.clear();
+    if (time && !shape.Meridiem) {
+        head_.assign(text.substr(0, shape.SecondsEnd));
+        headMs_ = time->Ms - shape.FractionMs;
+    }
+    return time;
 }
 
 std::optional<EventTime> ReadDateAndTime(std::string_view text, DateOrder order)
@@ -186,8 +231,9 @@ std::optional<EventTime> ReadDateAndTime(std::string_view text, DateOrder order)
         return std::nullopt;
     const auto days = DaysSinceEpoch(*date);
     std::optional<std::int64_t> clock = 0;
+    ClockShape shape;
     if (in.SkipBlanks() > 0 || in.Take('T'))
-        clock = in.AtEnd() ? 0 : ReadClock(in);
+        clock = in.AtEnd() ? 0 : ReadClock(in, shape);
     in.SkipBlanks();
     if (!days || !clock || !in.AtEnd())
         return std::nullopt;
@@ -209,7 +255,8 @@ std::optional<std::int64_t> ReadTimeOfDay(std::string_view text)
 {
     Cursor in(text);
     in.SkipBlanks();
-    const auto clock = ReadClock(in);
+    ClockShape shape;
+    const auto clock = ReadClock(in, shape);
     in.SkipBlanks();
     if (!clock || !in.AtEnd())
         return std::nullopt;

@@ -27,6 +27,21 @@ enum class DateOrder { MonthFirst, DayFirst };
 // or the end). Nothing when the text does not begin so or names no real day.
 std::optional<EventTime> ReadEventTime(std::string_view text, DateOrder order);
 
+// Reads times as ReadEventTime does; a run of times that share their date
+// and whole second, as the events of a busy log do, reads that part once.
+class EventTimeReader {
+public:
+    explicit EventTimeReader(DateOrder order = DateOrder::MonthFirst) : order_(order) {}
+    std::optional<EventTime> Read(std::string_view text);
+
+private:
+    DateOrder order_;
+    // The last time's text up to its whole seconds, and their time; empty
+    // after a time that was not read or had AM or PM.
+    std::string head_;
+    std::int64_t headMs_ = 0;
+};
+
 // The first field of the date that `text` begins with, when the date's year
 // does not come first; nothing for ISO dates and text that holds none. Above
 // 12 it can only be a day, which settles a log's order.

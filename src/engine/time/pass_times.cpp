@@ -7,8 +7,11 @@ PassTimes::PassTimes(LogTimes *log, const FilterOptions &options)
         return;
     counting_ = log_->CountTimeline;
     order_ = log_->Order ? log_->Order->Order : DateOrder::MonthFirst;
-    // A bad bound is told before the pass reads anything.
-    range_ = TimeRange(from_, to_, order_);
+    reader_ = EventTimeReader(order_);
+    // A bad bound is told before the pass reads anything; one that reads
+    // only in the other order than the log's is told once that is judged.
+    range_ = ReadTimeRange(from_, to_,
+                           log_->Order ? std::optional(log_->Order->Order) : std::nullopt);
     ranged_ = range_.Bounded();
     inRange_ = !ranged_;
     log_->Counts.Clear();
@@ -19,15 +22,14 @@ void PassTimes::StartBlock(const LineBlock &block, bool gridMode)
     if (!InUse() || log_->Order)
         return;
     log_->Order = JudgeDateOrder(block, gridMode);
-    if (log_->Order->Order != order_) {
-        order_ = log_->Order->Order;
-        range_ = TimeRange(from_, to_, order_);
-    }
+    order_ = log_->Order->Order;
+    reader_ = EventTimeReader(order_);
+    range_ = TimeRange(from_, to_, order_);
 }
 
 void PassTimes::StartEvent(std::string_view timeText)
 {
-    const auto time = ReadEventTime(timeText, order_);
+    const auto time = reader_.Read(timeText);
     haveEvent_ = time.has_value();
     eventSelected_ = false;
     if (ranged_)

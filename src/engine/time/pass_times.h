@@ -42,7 +42,9 @@ private:
     bool ranged_ = false;
     std::string from_, to_;
     TimeRange range_;
+    // The log's, once judged.
     DateOrder order_ = DateOrder::MonthFirst;
+    EventTimeReader reader_;
     bool inRange_ = false;
     bool haveEvent_ = false;
     bool eventSelected_ = false;

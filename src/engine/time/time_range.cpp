@@ -48,3 +48,15 @@ bool TimeRange::Contains(EventTime time) const
         return after(*from_) || before(*to_);
     return (!from_ || after(*from_)) && (!to_ || before(*to_));
 }
+
+TimeRange ReadTimeRange(std::string_view from, std::string_view to,
+                        std::optional<DateOrder> order)
+{
+    if (order)
+        return TimeRange(from, to, *order);
+    try {
+        return TimeRange(from, to, DateOrder::MonthFirst);
+    } catch (const BadTimeText &) {
+        return TimeRange(from, to, DateOrder::DayFirst);
+    }
+}

@@ -35,3 +35,8 @@ private:
 
     std::optional<Bound> from_, to_;
 };
+
+// The range of the two boxes in the log's order of dates; while that is not
+// known yet, in whichever order reads them, month first if both do.
+TimeRange ReadTimeRange(std::string_view from, std::string_view to,
+                        std::optional<DateOrder> order);
