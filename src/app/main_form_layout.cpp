@@ -267,7 +267,8 @@ void TMainForm::BindOptionBoxes()
 
 void TMainForm::SetTabOrder()
 {
-    std::vector<QWidget *> order = {Filename, SelectBtn, ImportBtn, FilterBtn, AutoFilter, UserChk};
+    std::vector<QWidget *> order = {Filename,  SelectBtn,  ImportBtn, TimelineBtn,
+                                    FilterBtn, AutoFilter, UserChk};
     // The boxes that pick lines, the text boxes, then the boxes that change
     // how a pass runs; "Regex" where it stands, beside "Wrap text?".
     auto picksLines = [](const OptionBox &box) {
