@@ -29,6 +29,7 @@ class QPushButton;
 class QSettings;
 class QShortcut;
 class TContextView;
+class TSummaryView;
 class TTimelineView;
 
 namespace ui {
@@ -81,6 +82,12 @@ public:
     void ScreenStopChkClick(QObject *Sender);
     void RegexChkClick(QObject *Sender);
     void WholeChkClick(QObject *Sender);
+    // Groups the statements the options select and shows them in the
+    // summary window, by a pass of its own; the results stay as they are.
+    void SummaryBtnClick(QObject *Sender);
+    // Shows only the statements of the summary's group `statement` (its
+    // normalised text) in the results, until the next Filter or summary.
+    void ShowGroup(const std::string &statement);
     void FromTextExit(QObject *Sender);
     void ToTextExit(QObject *Sender);
     // Opens the timeline, which every pass refreshes while it is open.
@@ -149,6 +156,7 @@ private:
     void ShowFoundCount(std::int64_t FoundCount);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
+    void KeepOnScreen();
     void RememberLog(const QString &name);
     void ShowRecentLogs();
     void TakeResultsFont(const QFont &font);
@@ -159,6 +167,8 @@ private:
     QString IdleText() const;
     void ShowTimes();
     QString UpperText(const QString &text) const;
+    // The text conversion of the log in hand, which every view of it uses.
+    ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;
@@ -188,6 +198,7 @@ private:
     ui::CheckBox *AutoFilter = nullptr;
     QPushButton *FilterBtn = nullptr;
     QPushButton *AboutBtn = nullptr;
+    QPushButton *SummaryBtn = nullptr;
     ui::CheckBox *CommentsChk = nullptr;
     ui::CheckBox *ActiveChk = nullptr;
     ui::CheckBox *NewChk = nullptr;
@@ -225,6 +236,9 @@ private:
     ui::EditBox *FromText = nullptr;
     ui::EditBox *ToText = nullptr;
     TContextView *ContextView = nullptr; // made at the first double click
+    TSummaryView *SummaryView = nullptr; // made at the first summary
+    // The summary's group the results are filtered by, if any.
+    std::optional<std::string> GroupFilter;
     // The option boxes, in the order of kOptionBoxes.
     std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
 
