@@ -15,13 +15,19 @@ class QTableWidget;
 // exported as CSV. A double click on a row asks for that group's statements
 // in the main results. Esc closes it; the main window's results stay as
 // they are.
+namespace ui {
+class TextCodec;
+}
+
 class TSummaryView : public QWidget {
     Q_OBJECT
 public:
     explicit TSummaryView(QWidget *parent);
 
     // The groups of a finished summary pass over `statements` statements.
-    void ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements);
+    // The texts converted with the codec of the log they come from.
+    void ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements,
+                    const ui::TextCodec &codec);
 
     // Writes the table, as it is sorted now, to a CSV file the user names.
     void ExportBtnClick(QObject *Sender);
