@@ -212,6 +212,9 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     // otherwise hold its memory until the next tab-delimited line replaced it.
     Record.Release();
     ImportedRecordEnd.reset();
+    // Another log may write its dates the other way round.
+    Times = LogTimes();
+    TimesText.clear();
     Grid->Cells().Clear(LogLines);
     Results->Clear();
     Results->SetCodec(LogCodec());

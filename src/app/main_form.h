@@ -14,6 +14,7 @@
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
 #include "store/log_lines.h"
+#include "time/log_times.h"
 #include "users/users_tree.h"
 #include "users_items.h"
 
@@ -29,6 +30,7 @@ class QSettings;
 class QShortcut;
 class TContextView;
 class TSummaryView;
+class TTimelineView;
 
 namespace ui {
 class CheckBox;
@@ -86,6 +88,12 @@ public:
     // Shows only the statements of the summary's group `statement` (its
     // normalised text) in the results, until the next Filter or summary.
     void ShowGroup(const std::string &statement);
+    void FromTextExit(QObject *Sender);
+    void ToTextExit(QObject *Sender);
+    // Opens the timeline, which every pass refreshes while it is open.
+    void TimelineBtnClick(QObject *Sender);
+    // Bars dragged over in the timeline: their span becomes the range.
+    void TimelineViewRangePick(QObject *Sender, EventTime From, EventTime To);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -157,6 +165,7 @@ private:
     EncodingChoice ChosenEncodingFor(const QString &name) const;
     void ShowEncoding(bool chosen);
     QString IdleText() const;
+    void ShowTimes();
     QString UpperText(const QString &text) const;
     // The text conversion of the log in hand, which every view of it uses.
     ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
@@ -220,6 +229,12 @@ private:
     ui::EditBox *DateText = nullptr;
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
+    QPushButton *TimelineBtn = nullptr;
+    // The timeline window, hidden until TimelineBtn opens it, holds the
+    // range boxes.
+    TTimelineView *TimelineView = nullptr;
+    ui::EditBox *FromText = nullptr;
+    ui::EditBox *ToText = nullptr;
     TContextView *ContextView = nullptr; // made at the first double click
     TSummaryView *SummaryView = nullptr; // made at the first summary
     // The summary's group the results are filtered by, if any.
@@ -238,6 +253,8 @@ private:
     QString LastInclude;
     QString LastExclude;
     QString LastDate;
+    QString LastFrom;
+    QString LastTo;
     QString OutputFileName;
     TraceRecord Record; // RecordCols and RecordColsUpper
     bool Updating = false;
@@ -257,6 +274,8 @@ private:
     QShortcut *StopKey = nullptr; // Esc, while an operation runs
     QString SelectionText;        // panel 4 when it has nothing else to say
     QString EncodingText;         // ... and when no user is selected either
+    QString TimesText;            // ... beside it: what the times of the log told
+    LogTimes Times;               // of the log, for the range and the timeline
     QMenu *EncodingMenu = nullptr;
     // The encoding the user chose, for the log of that name.
     EncodingChoice ChosenEncoding;

@@ -37,6 +37,9 @@ struct FilterOptions {
     std::string IncludeText;
     std::string ExcludeText;
     std::string DateText;
+    // The time range: each a date and time or a time of day; empty, no bound.
+    std::string FromText;
+    std::string ToText;
     std::int32_t StartLine = 0;
 };
 
