@@ -17,6 +17,7 @@
 #include "check_box.h"
 #include "drop_down_button.h"
 #include "edit_box.h"
+#include "find_bar.h"
 #include "spin_buttons.h"
 #include "status_bar.h"
 #include "string_grid.h"
@@ -168,6 +169,8 @@ void TMainForm::CreateControls()
     FilterBtn = Button(this, "FilterBtn", "&Filter", 426, 4, 44, 18);
     AboutBtn = Button(this, "AboutBtn", "About...", 699, 1, 44, 17);
     CreateGroupControls();
+    CreateFindControls();
+    CreateResultsMenu();
     // A log file can be dropped anywhere on the window, edit boxes included.
     setAcceptDrops(true);
     for (ui::EditBox *box : {Filename, StartLineText, IncludeText, ExcludeText, DateText})
@@ -329,8 +332,11 @@ void TMainForm::PlaceAnchored()
 {
     const int dx = width() - kDesignWidth;
     const int dy = height() - kDesignHeight;
+    // An open find bar takes the foot of the results area.
+    const int bar = FindBar->isVisible() ? ui::FindBar::kHeight : 0;
     for (QWidget *area : {static_cast<QWidget *>(Results), static_cast<QWidget *>(Grid)})
-        area->setGeometry(0, 148, kDesignWidth + dx, 210 + dy);
+        area->setGeometry(0, 148, kDesignWidth + dx, 210 + dy - bar);
+    FindBar->setGeometry(0, 148 + 210 + dy - bar, kDesignWidth + dx, ui::FindBar::kHeight);
     Users->setGeometry(480, 18, 265 + dx, 105);
     SaveBtn->move(648 + dx, 128);
     AboutBtn->move(699 + dx, 1);

@@ -215,4 +215,5 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         throw;
     }
     cleanUp();
+    UpdateFindHits();
 }
