@@ -279,7 +279,10 @@ void TMainForm::SaveBtnClick(QObject *)
     try {
         ApplyFilter(false);
         // The writing lets events run too, so that Esc stops it.
-        file.WriteAndCommit(FilteredLines, [this] { return Operations.KeepGoing(); });
+        if (const ExportForm form = ExportFormOf(OutputFileName); form != ExportForm::Lines)
+            WriteExport(form);
+        else
+            file.WriteAndCommit(FilteredLines, [this] { return Operations.KeepGoing(); });
     } catch (const OperationCancelled &) {
         SayIfStopped("Save stopped");
         throw;

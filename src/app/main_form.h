@@ -28,6 +28,7 @@ class QProgressBar;
 class QPushButton;
 class QSettings;
 class QShortcut;
+class QTimer;
 class TContextView;
 
 namespace ui {
@@ -107,6 +108,12 @@ public:
     void FindPrevClick(QObject *Sender);
     void FindBarClose(QObject *Sender);
 
+    // Type to filter: an edit of the include or exclude box, and the pause
+    // after it.
+    void FilterTextEdited(QObject *Sender);
+    void TypingTimerTimer(QObject *Sender);
+    static constexpr int kTypingPause = 300; // milliseconds
+
     // Puts the name into "Log Filename:" as if typed and left, and imports it
     // once the events now pending have run.
     void OpenLogFile(const QString &Name);
@@ -145,6 +152,12 @@ private:
     void CreateGroupControls();
     void CreateFindControls();
     void CreateResultsMenu();
+    void CreateTypingTimer();
+    // What "Save Results to..." writes besides the plain lines.
+    enum class ExportForm { Lines, Csv, JsonLines };
+    static ExportForm ExportFormOf(const QString &name);
+    QByteArray ExportBytes(ExportForm form) const;
+    void WriteExport(ExportForm form);
     void UpdateFindHits();
     void ShowFindCount();
     void ShowFindHit(std::int64_t index, bool forward);
@@ -231,6 +244,8 @@ private:
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
     TContextView *ContextView = nullptr; // made at the first double click
+    QTimer *TypingTimer = nullptr;
+    QObject *TypedBox = nullptr; // the box typed in last
     QMenu *ResultsMenu = nullptr;
     QAction *ResultsCsvAction = nullptr;
     ui::FindBar *FindBar = nullptr; // under the results while open

@@ -171,6 +171,7 @@ void TMainForm::CreateControls()
     CreateGroupControls();
     CreateFindControls();
     CreateResultsMenu();
+    CreateTypingTimer();
     // A log file can be dropped anywhere on the window, edit boxes included.
     setAcceptDrops(true);
     for (ui::EditBox *box : {Filename, StartLineText, IncludeText, ExcludeText, DateText})

@@ -273,13 +273,18 @@ StringGrid::VisibleMarks(std::vector<CharRange> (CellMarks::*marks)(const QModel
     return shown;
 }
 
-QString StringGrid::SelectedRowsText(RowsForm form) const
+std::vector<std::int64_t> StringGrid::SelectedRows() const
 {
     std::set<std::int64_t> rows;
     for (const QModelIndex &cell : selectionModel()->selectedIndexes())
         rows.insert(cell.row() + 1);
     if (rows.empty() && currentIndex().isValid())
         rows.insert(currentIndex().row() + 1);
+    return {rows.begin(), rows.end()};
+}
+
+QString StringGrid::RowsText(const std::vector<std::int64_t> &rows, RowsForm form) const
+{
     std::string text;
     const auto appendRow = [&](std::int64_t row) {
         for (int c = 0; c < GridCells::kColumns; ++c) {
@@ -304,7 +309,7 @@ QString StringGrid::SelectedRowsText(RowsForm form) const
 
 void StringGrid::CopyRows(RowsForm form) const
 {
-    QApplication::clipboard()->setText(SelectedRowsText(form));
+    QApplication::clipboard()->setText(RowsText(SelectedRows(), form));
 }
 
 void StringGrid::keyPressEvent(QKeyEvent *event)

@@ -125,10 +125,13 @@ public:
     // when the row holds fewer places.
     bool SelectFindHit(std::int64_t row, int ordinal);
 
-    // The rows that hold a selected cell (the current cell's when none is
-    // selected), all their columns, under a row of the column names.
+    // Data rows `rows` (as in Cell()), all their columns, under a row of the
+    // column names.
     enum class RowsForm { Tsv, Csv };
-    QString SelectedRowsText(RowsForm form) const;
+    QString RowsText(const std::vector<std::int64_t> &rows, RowsForm form) const;
+    // The rows that hold a selected cell (the current cell's when none is
+    // selected), in order.
+    std::vector<std::int64_t> SelectedRows() const;
     // Ctrl+C: those rows, tab-separated, to the clipboard.
     void CopyRows(RowsForm form) const;
 

@@ -38,6 +38,7 @@ private slots:
     void followsTheLetterRulesOfTheIncludeBox();
     void findsInGridCells();
     void closingLeavesTheResultsAsTheyWere();
+    void contextViewFindsInItsLines();
 };
 
 void FindTest::stepsThroughThePlacesAndWraps()
@@ -149,6 +150,38 @@ void FindTest::closingLeavesTheResultsAsTheyWere()
     QCOMPARE(f.Results()->geometry(), results);
     QVERIFY(f.Results()->VisibleFindMarks().empty());
     QCOMPARE(f.ResultLines(), (QStringList{"ab", "cd"}));
+}
+
+void FindTest::contextViewFindsInItsLines()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    QByteArray log;
+    for (int i = 1; i <= 30; ++i)
+        log += (i % 10 == 5 ? "hit " : "line ") + QByteArray::number(i) + "\r\n";
+    f.Import(f.WriteLog("t.log", log));
+    f.form->ResultsDblClick(nullptr, 15);
+    auto *view = f.Get("ContextView");
+    view->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), view);
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    auto *text = view->findChild<QLineEdit *>("FindText");
+    auto *count = view->findChild<QLabel *>("FindCount");
+    auto *lines = view->findChild<ui::TextBox *>("ContextLines");
+    QTRY_VERIFY(text->isVisible());
+    QTest::keyClicks(text, "hit");
+    // The first place from the line the view was opened on.
+    QTRY_COMPARE(count->text(), QString("2 of 3"));
+    QCOMPARE(lines->textCursor().block().text(), QString("hit 15"));
+    QCOMPARE(lines->textCursor().selectedText(), QString("hit"));
+    QTest::keyClick(text, Qt::Key_F3);
+    QCOMPARE(count->text(), QString("3 of 3"));
+    QCOMPARE(lines->textCursor().block().text(), QString("hit 25"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(count->text(), QString("1 of 3"));
+    QCOMPARE(lines->textCursor().block().text(), QString("hit 5"));
+    // The results' own bar is another: untouched.
+    QVERIFY(!f.Get("FindBar")->isVisible());
 }
 
 QTEST_MAIN(FindTest)

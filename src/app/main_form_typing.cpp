@@ -1,0 +1,42 @@
+// Type to filter: with AutoFilter ticked, a pause in typing in the include or
+// exclude box filters as leaving the box does.
+#include "main_form.h"
+
+#include <QTimer>
+
+#include "application.h"
+#include "check_box.h"
+#include "edit_box.h"
+
+void TMainForm::CreateTypingTimer()
+{
+    TypingTimer = new QTimer(this);
+    TypingTimer->setObjectName("TypingTimer");
+    TypingTimer->setSingleShot(true);
+    for (ui::EditBox *box : {IncludeText, ExcludeText})
+        connect(box, &QLineEdit::textEdited, this, [this, box] { FilterTextEdited(box); });
+    ui::Connect(TypingTimer, &QTimer::timeout, this, [this] { TypingTimerTimer(TypingTimer); });
+}
+
+void TMainForm::FilterTextEdited(QObject *Sender)
+{
+    if (!AutoFilter->isChecked())
+        return;
+    TypedBox = Sender;
+    TypingTimer->start(kTypingPause);
+}
+
+// A pass still running gives way: it is stopped, and the new one starts once
+// it has unwound.
+void TMainForm::TypingTimerTimer(QObject *)
+{
+    if (Operations.Busy()) {
+        Operations.Stop();
+        TypingTimer->start(1);
+        return;
+    }
+    if (TypedBox == IncludeText)
+        IncludeTextExit(IncludeText);
+    else if (TypedBox == ExcludeText)
+        ExcludeTextExit(ExcludeText);
+}
