@@ -83,6 +83,7 @@ void TContextView::ShowAround(std::shared_ptr<const LogLines> log, std::int64_t 
     // Nothing to move while the window is shown and sized.
     Context.reset();
     ContextLines->setFont(font);
+    ContextLines->SetCodec(ui::TextCodec(Log->Encoding()));
     ContextLines->SetHighlight(marks);
     Regex = marks.IsRegex();
     setWindowTitle(name + " - line " + ui::GroupedNumber(line + 1) + " of " +
@@ -135,7 +136,8 @@ void TContextView::FindKeyPress(QObject *)
 
 void TContextView::FindTextChange(QObject *)
 {
-    const std::string text = ui::ToBytes(FindBar->Text());
+    const std::string text =
+        Log ? ui::TextCodec(Log->Encoding()).ToBytes(FindBar->Text()) : std::string();
     try {
         FindMatcher = LineMatcher(text, Regex, Log ? Log->Letters() : LetterCase::Ascii);
     } catch (const InvalidExpression &e) {

@@ -30,6 +30,7 @@ class QSettings;
 class QShortcut;
 class QTimer;
 class TContextView;
+class TSummaryView;
 
 namespace ui {
 class CheckBox;
@@ -88,6 +89,12 @@ public:
     void ScreenStopChkClick(QObject *Sender);
     void RegexChkClick(QObject *Sender);
     void WholeChkClick(QObject *Sender);
+    // Groups the statements the options select and shows them in the
+    // summary window, by a pass of its own; the results stay as they are.
+    void SummaryBtnClick(QObject *Sender);
+    // Shows only the statements of the summary's group `statement` (its
+    // normalised text) in the results, until the next Filter or summary.
+    void ShowGroup(const std::string &statement);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -175,6 +182,7 @@ private:
     void ShowFoundCount(std::int64_t FoundCount);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
+    void KeepOnScreen();
     void RememberLog(const QString &name);
     void ShowRecentLogs();
     void TakeResultsFont(const QFont &font);
@@ -184,6 +192,8 @@ private:
     void ShowEncoding(bool chosen);
     QString IdleText() const;
     QString UpperText(const QString &text) const;
+    // The text conversion of the log in hand, which every view of it uses.
+    ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;
@@ -213,6 +223,7 @@ private:
     ui::CheckBox *AutoFilter = nullptr;
     QPushButton *FilterBtn = nullptr;
     QPushButton *AboutBtn = nullptr;
+    QPushButton *SummaryBtn = nullptr;
     ui::CheckBox *CommentsChk = nullptr;
     ui::CheckBox *ActiveChk = nullptr;
     ui::CheckBox *NewChk = nullptr;
@@ -252,6 +263,9 @@ private:
     QShortcut *FindKey = nullptr;
     QShortcut *FindNextKey = nullptr;
     QShortcut *FindPrevKey = nullptr;
+    TSummaryView *SummaryView = nullptr; // made at the first summary
+    // The summary's group the results are filtered by, if any.
+    std::optional<std::string> GroupFilter;
     // The option boxes, in the order of kOptionBoxes.
     std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
 

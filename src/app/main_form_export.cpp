@@ -59,14 +59,18 @@ QByteArray TMainForm::ExportBytes(ExportForm form) const
         }
         return QByteArray::fromStdString(out);
     }
-    if (form == ExportForm::Csv)
-        out += "Line,Text\r\n";
+    if (form == ExportForm::Csv) {
+        csv::AppendField("Line", out);
+        out += ',';
+        csv::AppendField("Text", out);
+        out += csv::kRowEnd;
+    }
     for (std::int64_t i = 0; i < FilteredLines.Count(); ++i) {
         const std::string text = FilteredLines[i];
         if (form == ExportForm::Csv) {
-            AppendNumber(FilteredLines.LineOf(i) + 1, out);
+            csv::AppendField(std::to_string(FilteredLines.LineOf(i) + 1), out);
             out += ',';
-            csv::AppendField(ui::ToQString(text).toStdString(), out);
+            csv::AppendField(LogCodec().ToQString(text).toStdString(), out);
             out += csv::kRowEnd;
             continue;
         }

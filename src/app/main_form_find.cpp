@@ -145,7 +145,7 @@ void TMainForm::UpdateFindHits()
     FindHitsText = rules;
     LineMatcher matcher;
     try {
-        matcher = LineMatcher(ui::ToBytes(text), RegexChk->isChecked(), LogLines->Letters());
+        matcher = LineMatcher(LogCodec().ToBytes(text), RegexChk->isChecked(), LogLines->Letters());
     } catch (const InvalidExpression &e) {
         FindBar->SetCount(QString::fromUtf8(e.what()));
         Hits = {};

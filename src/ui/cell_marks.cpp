@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "string_grid.h"
+
 namespace ui {
 
-std::vector<CharRange> CellMarks::MarksOf(const LineMatcher &matcher, const QModelIndex &index)
+std::vector<CharRange> CellMarks::MarksOf(const LineMatcher &matcher,
+                                          const QModelIndex &index) const
 {
     if (matcher.Empty())
         return {};
-    return FindMarks(matcher, index.data(Qt::DisplayRole).toString());
+    return FindMarks(matcher, index.data(Qt::DisplayRole).toString(), cells_.Codec());
 }
 
 std::vector<CharRange> CellMarks::Marks(const QModelIndex &index) const

@@ -78,11 +78,13 @@ void ExportWindowTest::csvOfTheGridUnderItsColumnNames()
     f.SetChecked("AllChk", true);
     const QString path = f.WriteLog("t.log", kTabLog);
     f.Import(path);
-    QCOMPARE(SavedAs(f, "out.CSV"),
-             QByteArray("Type,DB User,ID,Date/Time,Command,Application,Login ID,Terminal Id,Domain,"
-                        "Finish Date/Time\r\n"
-                        "SQL,sa,1,d1,\"select a, \"\"b\"\"\",app,,,,f1\r\n"
-                        "SQL,bob,2,d2,select 2,app,,,,f2\r\n"));
+    QCOMPARE(
+        SavedAs(f, "out.CSV"),
+        QByteArray("\"Type\",\"DB User\",\"ID\",\"Date/Time\",\"Command\",\"Application\","
+                   "\"Login ID\",\"Terminal Id\",\"Domain\",\"Finish Date/Time\"\r\n"
+                   "\"SQL\",\"sa\",\"1\",\"d1\",\"select a, \"\"b\"\"\",\"app\",\"\",\"\",\"\","
+                   "\"f1\"\r\n"
+                   "\"SQL\",\"bob\",\"2\",\"d2\",\"select 2\",\"app\",\"\",\"\",\"\",\"f2\"\r\n"));
 }
 
 void ExportWindowTest::csvOfTheTextForm()
@@ -92,11 +94,11 @@ void ExportWindowTest::csvOfTheTextForm()
     const QString path = f.WriteLog("t.log", kTextLog);
     f.Import(path);
     // Each entry's line in the log and its text, in UTF-8.
-    QCOMPARE(SavedAs(f, "out.csv"), QByteArray("Line,Text\r\n"
-                                               "1,\"-- 03/15/99 New Connection (SPID=12, "
-                                               "USER=sa(X/sa))\"\r\n"
-                                               "2,\"select \"\"a\"\", caf\xC3\xA9\"\r\n"
-                                               "3,update t\tset b\r\n"));
+    QCOMPARE(SavedAs(f, "out.csv"),
+             QByteArray("\"Line\",\"Text\"\r\n"
+                        "\"1\",\"-- 03/15/99 New Connection (SPID=12, USER=sa(X/sa))\"\r\n"
+                        "\"2\",\"select \"\"a\"\", caf\xC3\xA9\"\r\n"
+                        "\"3\",\"update t\tset b\"\r\n"));
 }
 
 QTEST_MAIN(ExportWindowTest)

@@ -9,26 +9,28 @@ struct FieldCase {
     const char *written;
 };
 
-TEST(CsvFields, QuotedOnlyWhereTheFieldNeedsIt)
+TEST(CsvFields, QuotedWithTheirQuotesDoubled)
 {
     const FieldCase cases[] = {
-        {"", ""},
-        {"select 1", "select 1"},
-        // Spaces and tabs need no quotes.
-        {" a\tb ", " a\tb "},
+        {"", "\"\""},
+        {"select 1", "\"select 1\""},
+        {" a\tb ", "\" a\tb \""},
         {"a,b", "\"a,b\""},
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"\"", "\"\"\"\""},
+        // Quotes only: each doubled, with room for all of them.
+        {"\"\"\"", "\"\"\"\"\"\"\"\""},
         {"two\r\nlines", "\"two\r\nlines\""},
-        {"lf\nonly", "\"lf\nonly\""},
-        // Bytes beyond ASCII go as they are.
-        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        // Bytes beyond ASCII go as they are, as does a zero byte (below).
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
     };
     for (const FieldCase &c : cases) {
         std::string out = "x,";
         csv::AppendField(c.field, out);
         EXPECT_EQ(out, std::string("x,") + c.written) << c.field;
     }
+    std::string zero;
+    csv::AppendField(std::string_view("a\0b", 3), zero);
+    EXPECT_EQ(zero, std::string("\"a\0b\"", 5));
 }
 
 } // namespace

@@ -105,9 +105,10 @@ void CopyTest::gridRowsAsCsv()
     ClickCell(f, 0, 0);
     f.ResultsMenuClick(f.Grid()->viewport(), "CsvAction");
     QCOMPARE(Clipboard(),
-             QString("Type,DB User,ID,Date/Time,Command,Application,Login ID,Terminal Id,Domain,"
-                     "Finish Date/Time\r\n"
-                     "SQL,sa,1,d1,\"select a, \"\"b\"\"\",app,,,,f1\r\n"));
+             QString("\"Type\",\"DB User\",\"ID\",\"Date/Time\",\"Command\",\"Application\","
+                     "\"Login ID\",\"Terminal Id\",\"Domain\",\"Finish Date/Time\"\r\n"
+                     "\"SQL\",\"sa\",\"1\",\"d1\",\"select a, \"\"b\"\"\",\"app\",\"\",\"\",\"\","
+                     "\"f1\"\r\n"));
 }
 
 void CopyTest::menuOffersCsvForTheGridOnly()

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Fields of comma-separated text as RFC 4180 has them: a field holding a
-// comma, a quote, a carriage return or a line feed is quoted, its quotes
-// doubled; any other field goes as it is. Rows end in CR LF.
+// Fields of comma-separated text as RFC 4180 has them: every field quoted,
+// its quotes doubled, so commas, quotes and line ends inside stay in it.
+// Rows end in CR LF.
 namespace csv {
 
 void AppendField(std::string_view field, std::string &out);
