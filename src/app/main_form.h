@@ -167,6 +167,7 @@ private:
     void WriteExport(ExportForm form);
     void UpdateFindHits();
     void ShowFindCount();
+    void FindStep(bool forward);
     void ShowFindHit(std::int64_t index, bool forward);
     void BindOptionBoxes();
     void SetTabOrder();

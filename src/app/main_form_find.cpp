@@ -9,26 +9,12 @@
 #include "edit_box.h"
 #include "find_bar.h"
 #include "pass/filter_pass.h"
+#include "pass/fixed_options.h"
 #include "string_grid.h"
 #include "text_box.h"
 #include "text_codec.h"
 
 namespace {
-
-// The options of the window's pass, but every result taken from the first.
-class AllResultsOptions : public FilterOptionsSource {
-public:
-    AllResultsOptions(FilterOptions options, bool selected)
-        : options_(std::move(options)), selected_(selected)
-    {
-    }
-    FilterOptions CurrentOptions() override { return options_; }
-    bool UsersNodeSelected() override { return selected_; }
-
-private:
-    FilterOptions options_;
-    bool selected_;
-};
 
 // Takes every line and shows none: only the results' line numbers matter.
 class UnshownOutput : public PassOutput {
@@ -92,22 +78,23 @@ void TMainForm::FindTextChange(QObject *)
 
 void TMainForm::FindNextClick(QObject *)
 {
-    if (!FindBar->isVisible()) {
-        FindKeyPress(nullptr);
-        return;
-    }
-    UpdateFindHits();
-    ShowFindHit(Hits.Next(CurrentHit), true);
+    FindStep(true);
 }
 
 void TMainForm::FindPrevClick(QObject *)
+{
+    FindStep(false);
+}
+
+// With the bar closed, a step opens it on the first place.
+void TMainForm::FindStep(bool forward)
 {
     if (!FindBar->isVisible()) {
         FindKeyPress(nullptr);
         return;
     }
     UpdateFindHits();
-    ShowFindHit(Hits.Previous(CurrentHit), false);
+    ShowFindHit(forward ? Hits.Next(CurrentHit) : Hits.Previous(CurrentHit), forward);
 }
 
 // Searches all the results again when the text, its rules or the results
@@ -130,7 +117,7 @@ void TMainForm::UpdateFindHits()
         TraceRecord record = Record;
         UsersTree users;
         UnshownOutput output;
-        AllResultsOptions source(options, selection != nullptr);
+        FixedOptions source(options, selection != nullptr);
         PassContext context{LogLines, GridMode, false, record, users, selection.get(), *AllResults};
         if (ImportedRecordEnd)
             context.LogEnd = &*ImportedRecordEnd;
