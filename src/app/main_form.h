@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +169,9 @@ private:
     void UpdateFindHits();
     void ShowFindCount();
     void FindStep(bool forward);
+    // Whether a statement belongs to the summary's group the results are
+    // filtered by.
+    std::function<bool(std::string_view)> GroupTest() const;
     void ShowFindHit(std::int64_t index, bool forward);
     void BindOptionBoxes();
     void SetTabOrder();

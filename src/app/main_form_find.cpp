@@ -107,8 +107,10 @@ void TMainForm::UpdateFindHits()
     options.StartLine = 0;
     options.ScreenStopChk = false;
     const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
+    // The summary's group, if any, filters the results too.
     const std::string selected =
-        selection ? selection->ParentText + '\t' + selection->Text : std::string();
+        (selection ? selection->ParentText + '\t' + selection->Text : std::string()) + '\n' +
+        GroupFilter.value_or("");
     const bool resultsChanged = !AllResults || AllResultsFilter != options ||
                                 AllResults->Log() != LogLines.get() ||
                                 AllResultsSelection != selected;
@@ -121,6 +123,9 @@ void TMainForm::UpdateFindHits()
         PassContext context{LogLines, GridMode, false, record, users, selection.get(), *AllResults};
         if (ImportedRecordEnd)
             context.LogEnd = &*ImportedRecordEnd;
+        const std::function<bool(std::string_view)> inGroup = GroupTest();
+        if (GroupFilter)
+            context.StatementFilter = &inGroup;
         FilterPass(std::move(context), source, output).Run();
         AllResultsFilter = options;
         AllResultsSelection = selected;

@@ -130,6 +130,15 @@ void TMainForm::CheckExpressions()
     }
 }
 
+std::function<bool(std::string_view)> TMainForm::GroupTest() const
+{
+    return [group = GroupFilter.value_or(""),
+            normalised = std::string()](std::string_view text) mutable {
+        NormaliseStatement(text, normalised);
+        return normalised == group;
+    };
+}
+
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
     if (Operations.MustDefer(Request::Pass))
@@ -174,11 +183,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                         UsersNodes, selection.get(), FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
-    std::string normalised;
-    const std::function<bool(std::string_view)> inGroup = [&](std::string_view text) {
-        NormaliseStatement(text, normalised);
-        return normalised == *GroupFilter;
-    };
+    const std::function<bool(std::string_view)> inGroup = GroupTest();
     if (GroupFilter)
         context.StatementFilter = &inGroup;
     FilterPass pass(std::move(context), *this, window);

@@ -7,6 +7,8 @@
 #include "application.h"
 #include "check_box.h"
 #include "edit_box.h"
+#include "string_grid.h"
+#include "text_box.h"
 
 void TMainForm::CreateTypingTimer()
 {
@@ -27,10 +29,13 @@ void TMainForm::FilterTextEdited(QObject *Sender)
 }
 
 // A pass still running gives way: it is stopped, and the new one starts once
-// it has unwound.
+// it has unwound. An import or a save goes on; the pass waits behind it.
 void TMainForm::TypingTimerTimer(QObject *)
 {
-    if (Operations.Busy()) {
+    // A pass hides the results while it fills them.
+    const bool passRunning =
+        Operations.Busy() && !(GridMode ? static_cast<QWidget *>(Grid) : Results)->isVisible();
+    if (passRunning) {
         Operations.Stop();
         TypingTimer->start(1);
         return;
