@@ -19,7 +19,7 @@ namespace {
 // Takes every line and shows none: only the results' line numbers matter.
 class UnshownOutput : public PassOutput {
 public:
-    std::int64_t AddTextLine(std::string_view) override { return ++lines_; }
+    std::int64_t AddTextLine(std::int64_t, std::string_view) override { return ++lines_; }
     void SetGridRow(std::int64_t, const TraceRecord &, const LineView &) override {}
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
