@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pass/filter_pass.h"
+#include "pass/fixed_options.h"
 #include "records/line_classifier.h"
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
@@ -272,20 +273,6 @@ void Classify(const LogLines &log, bool grid, bool eager, Result &r)
     r.cpu = watch.Cpu();
     r.extra = " selected=" + std::to_string(selected) + " comments=" + std::to_string(comments);
 }
-
-class FixedOptions : public FilterOptionsSource {
-public:
-    FixedOptions(FilterOptions options, bool userSelected)
-        : options_(std::move(options)), userSelected_(userSelected)
-    {
-    }
-    FilterOptions CurrentOptions() override { return options_; }
-    bool UsersNodeSelected() override { return userSelected_; }
-
-private:
-    FilterOptions options_;
-    bool userSelected_;
-};
 
 // FNV-1a over what a pass shows, so that two builds can be checked to show
 // the same lines, rows and tree.

@@ -19,6 +19,7 @@
 #include "check_box.h"
 #include "drop_down_button.h"
 #include "edit_box.h"
+#include "find_bar.h"
 #include "spin_buttons.h"
 #include "status_bar.h"
 #include "string_grid.h"
@@ -198,6 +199,9 @@ void TMainForm::CreateControls()
     FromText = TimelineView->FromBox();
     ToText = TimelineView->ToBox();
     CreateGroupControls();
+    CreateFindControls();
+    CreateResultsMenu();
+    CreateTypingTimer();
     // A log file can be dropped anywhere on the window, edit boxes included.
     setAcceptDrops(true);
     for (ui::EditBox *box : {Filename, StartLineText, IncludeText, ExcludeText, DateText})
@@ -370,8 +374,11 @@ void TMainForm::PlaceAnchored()
 {
     const int dx = width() - kDesignWidth;
     const int dy = height() - kDesignHeight;
+    // An open find bar takes the foot of the results area.
+    const int bar = FindBar->isVisible() ? ui::FindBar::kHeight : 0;
     for (QWidget *area : {static_cast<QWidget *>(Results), static_cast<QWidget *>(Grid)})
-        area->setGeometry(0, 148, kDesignWidth + dx, 210 + dy);
+        area->setGeometry(0, 148, kDesignWidth + dx, 210 + dy - bar);
+    FindBar->setGeometry(0, 148 + 210 + dy - bar, kDesignWidth + dx, ui::FindBar::kHeight);
     Users->setGeometry(480, 18, 265 + dx, 105);
     SaveBtn->move(648 + dx, 128);
     AboutBtn->move(699 + dx, 1);

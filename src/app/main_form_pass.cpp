@@ -133,6 +133,15 @@ void TMainForm::CheckExpressions()
     }
 }
 
+std::function<bool(std::string_view)> TMainForm::GroupTest() const
+{
+    return [group = GroupFilter.value_or(""),
+            normalised = std::string()](std::string_view text) mutable {
+        NormaliseStatement(text, normalised);
+        return normalised == group;
+    };
+}
+
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
     if (Operations.MustDefer(Request::Pass))
@@ -181,11 +190,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                         UsersNodes, selection.get(), FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
-    std::string normalised;
-    const std::function<bool(std::string_view)> inGroup = [&](std::string_view text) {
-        NormaliseStatement(text, normalised);
-        return normalised == *GroupFilter;
-    };
+    const std::function<bool(std::string_view)> inGroup = GroupTest();
     if (GroupFilter)
         context.StatementFilter = &inGroup;
     Times.CountTimeline = TimelineView->isVisible();
@@ -235,4 +240,5 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         throw;
     }
     cleanUp();
+    UpdateFindHits();
 }

@@ -41,6 +41,8 @@ struct FilterOptions {
     std::string FromText;
     std::string ToText;
     std::int32_t StartLine = 0;
+
+    bool operator==(const FilterOptions &) const = default;
 };
 
 // Where a filter pass reads the options: once, at its start, so that its
