@@ -48,7 +48,7 @@ void TMainForm::SummaryBtnClick(QObject *)
                              ui::RunHandler([&] { ShowGroup(statement.toStdString()); });
                          });
     }
-    SummaryView->ShowGroups(summary.Groups(), summary.Statements());
+    SummaryView->ShowGroups(summary.Groups(), summary.Statements(), LogCodec());
     SummaryView->show();
     SummaryView->raise();
 }

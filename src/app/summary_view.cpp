@@ -14,7 +14,6 @@
 #include "dialogs.h"
 #include "store/io_error.h"
 #include "summary/summary_columns.h"
-#include "text_codec.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ namespace {
 // number, and an empty one below every number.
 class CellItem : public QTableWidgetItem {
 public:
-    CellItem(const std::string &text, SummaryColumn column)
-        : QTableWidgetItem(ui::ToQString(text)), numeric_(IsNumericSummaryColumn(column))
+    CellItem(const std::string &text, SummaryColumn column, const ui::TextCodec &codec)
+        : QTableWidgetItem(codec.ToQString(text)), numeric_(IsNumericSummaryColumn(column))
     {
         number_ = numeric_ && !text.empty() ? std::stod(text) : -1;
         if (numeric_)
@@ -87,7 +86,8 @@ TSummaryView::TSummaryView(QWidget *parent) : QWidget(parent, Qt::Window)
     QObject::connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
 
-void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements)
+void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements,
+                              const ui::TextCodec &codec)
 {
     SummaryTable->setSortingEnabled(false);
     SummaryTable->clearContents();
@@ -98,7 +98,8 @@ void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t sta
             const auto column = static_cast<SummaryColumn>(c);
             SummaryTable->setItem(
                 row, c,
-                new CellItem(SummaryCell(groups[std::size_t(row)], column, statements), column));
+                new CellItem(SummaryCell(groups[std::size_t(row)], column, statements), column,
+                             codec));
             SummaryTable->item(row, c)->setData(
                 Qt::UserRole, QByteArray(statement.data(), qsizetype(statement.size())));
         }

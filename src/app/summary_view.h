@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "summary/statement_summary.h"
+#include "text_codec.h"
 
 class QLabel;
 class QPushButton;
@@ -20,8 +21,10 @@ class TSummaryView : public QWidget {
 public:
     explicit TSummaryView(QWidget *parent);
 
-    // The groups of a finished summary pass over `statements` statements.
-    void ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements);
+    // The groups of a finished summary pass over `statements` statements of
+    // a log that `codec` converts.
+    void ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements,
+                    const ui::TextCodec &codec);
 
     // Writes the table, as it is sorted now, to a CSV file the user names.
     void ExportBtnClick(QObject *Sender);

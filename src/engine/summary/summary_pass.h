@@ -20,7 +20,7 @@ public:
                      PauseOffer offerPause = {});
 
     void EnterLine(std::int64_t line, std::string_view text) override;
-    std::int64_t AddTextLine(std::string_view) override { return ++boxLines_; }
+    std::int64_t AddTextLine(std::int64_t, std::string_view) override { return ++boxLines_; }
     void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override;
     void EndStatement(std::int64_t first, std::int64_t end, std::string_view header) override;
     void ShowFoundCount(std::int64_t) override {}
