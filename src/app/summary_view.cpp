@@ -2,10 +2,9 @@
 
 #include <QFile>
 #include <QHeaderView>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <csv.h>
@@ -14,6 +13,7 @@
 #include "dialogs.h"
 #include "store/io_error.h"
 #include "summary/summary_columns.h"
+#include "text_codec.h"
 
 namespace {
 
@@ -82,8 +82,6 @@ TSummaryView::TSummaryView(QWidget *parent) : QWidget(parent, Qt::Window)
     ui::Connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(ExportBtn); });
     QObject::connect(SummaryTable, &QTableWidget::cellDoubleClicked, this,
                      [this](int row, int) { SummaryTableDblClick(SummaryTable, row); });
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    QObject::connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements,
@@ -108,6 +106,14 @@ void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t sta
     SummaryTable->sortItems(static_cast<int>(SummaryColumn::Count), Qt::DescendingOrder);
     SummaryStatus->setText(ui::GroupedNumber(statements) + " statements in " +
                            ui::GroupedNumber(static_cast<std::int64_t>(groups.size())) + " groups");
+}
+
+void TSummaryView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TSummaryView::SummaryTableDblClick(QObject *, int Row)

@@ -7,6 +7,7 @@
 #include "summary/statement_summary.h"
 #include "text_codec.h"
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -21,8 +22,8 @@ class TSummaryView : public QWidget {
 public:
     explicit TSummaryView(QWidget *parent);
 
-    // The groups of a finished summary pass over `statements` statements of
-    // a log that `codec` converts.
+    // The groups of a finished summary pass over `statements` statements,
+    // their texts converted by the codec of the log they come from.
     void ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements,
                     const ui::TextCodec &codec);
 
@@ -33,6 +34,9 @@ public:
 signals:
     // The normalised text of the group double-clicked, as the engine has it.
     void GroupChosen(const QByteArray &statement);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTableWidget *SummaryTable = nullptr;

@@ -274,6 +274,25 @@ void CommandWindowTest::commandMatchesTheWindow()
             if (node != user)
                 args.insert(args.begin() + 2, {"--spid", node->text(0).toStdString()});
         }
+        // The summary window's groups are the command's, row for row (rows
+        // of equal count in any order).
+        f.Click("SummaryBtn");
+        auto *table = f.Get<QTableWidget>("SummaryTable");
+        QList<QByteArrayList> groups;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QByteArrayList row;
+            for (int col = 0; col < table->columnCount(); ++col)
+                row << Bytes(codec.ToBytes(table->item(r, col)->text()));
+            groups << row;
+        }
+        std::vector<std::string> summaryArgs = args;
+        summaryArgs.insert(summaryArgs.begin(), "--summary");
+        QList<QByteArrayList> summary = TsvRows(RunCommand(summaryArgs).Out);
+        summary.removeFirst();
+        std::sort(groups.begin(), groups.end());
+        std::sort(summary.begin(), summary.end());
+        QVERIFY2(groups == summary, describe);
+
         const QString saved = f.dir.filePath("saved.txt");
         f.dialogs.FileAnswers = {saved};
         f.Click("SaveBtn");
@@ -312,25 +331,6 @@ void CommandWindowTest::commandMatchesTheWindow()
                 QCOMPARE(object.value(cells.Codec().ToQString(cells.Cell(col, 0))).toString(),
                          cells.Codec().ToQString(cells.Cell(col, i + 1)));
         }
-
-        // The summary window's groups are the command's, row for row (rows
-        // of equal count in any order).
-        f.Click("SummaryBtn");
-        auto *table = f.Get<QTableWidget>("SummaryTable");
-        QList<QByteArrayList> groups;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            QByteArrayList row;
-            for (int col = 0; col < table->columnCount(); ++col)
-                row << Bytes(codec.ToBytes(table->item(r, col)->text()));
-            groups << row;
-        }
-        std::vector<std::string> summaryArgs = args;
-        summaryArgs.insert(summaryArgs.begin(), "--summary");
-        QList<QByteArrayList> summary = TsvRows(RunCommand(summaryArgs).Out);
-        summary.removeFirst();
-        std::sort(groups.begin(), groups.end());
-        std::sort(summary.begin(), summary.end());
-        QVERIFY2(groups == summary, describe);
 
         // The grid's cells, header row first.
         if (tab) {

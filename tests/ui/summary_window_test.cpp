@@ -99,9 +99,7 @@ void SummaryWindowTest::escapeClosesAndLeavesTheResults()
     f.Click("SummaryBtn");
     auto *view = f.Get("SummaryView");
     QTRY_VERIFY(view->isVisible());
-    view->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(view));
-    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(f.Get("SummaryTable"), Qt::Key_Escape);
     QTRY_VERIFY(!view->isVisible());
     QCOMPARE(f.ResultLines(), results);
     QCOMPARE(QStringList({f.Panel(1), f.Panel(2), f.Panel(3)}), panels);
@@ -140,8 +138,13 @@ void SummaryWindowTest::doubleClickFiltersTheResultsByGroup()
     f.Click("SummaryBtn");
     auto *table = f.Get<QTableWidget>("SummaryTable");
     QTRY_COMPARE(table->rowCount(), 2);
-    const QRect cell = table->visualItemRect(table->item(0, kStatement));
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    const QPoint cell = table->visualItemRect(table->item(0, kStatement)).center();
+    // A double click as a user makes it: a click, then the second press.
+    const auto doubleClick = [&] {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    };
+    doubleClick();
     // The group's statements, whole, though "Whole" is not ticked.
     const QStringList group = {"SELECT a FROM t WHERE id = 1", "select a", "from t where id=-2;"};
     QTRY_COMPARE(f.ResultLines(), group);
@@ -150,7 +153,7 @@ void SummaryWindowTest::doubleClickFiltersTheResultsByGroup()
     // The next Filter undoes it, and so does the summary button.
     f.Click("FilterBtn");
     QTRY_COMPARE(f.ResultLines(), byLine);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    doubleClick();
     QTRY_COMPARE(f.ResultLines(), group);
     f.Click("SummaryBtn");
     QTRY_COMPARE(f.ResultLines(), byLine);
