@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
+#include <span>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -60,6 +61,20 @@ struct OutputCase {
     std::string Out;
     int Status;
 };
+
+// Runs each case on the text log or the tab-delimited one.
+void ExpectOutputs(std::span<const OutputCase> cases, const std::string &text,
+                   const std::string &tab)
+{
+    for (const OutputCase &c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(c.Tab ? tab : text);
+        const CommandRun run = RunCommand(args);
+        EXPECT_EQ(run.Out, c.Out) << c.Name;
+        EXPECT_EQ(run.Status, c.Status) << c.Name;
+        EXPECT_EQ(run.Err, "") << c.Name;
+    }
+}
 
 TEST_F(FilterCommand, WritesEachOutputForm)
 {
@@ -162,14 +177,7 @@ TEST_F(FilterCommand, WritesEachOutputForm)
     };
     const std::string text = Log("text.log", kTextLog);
     const std::string tab = Log("tab.log", kTabLog);
-    for (const OutputCase &c : cases) {
-        std::vector<std::string> args = c.Args;
-        args.push_back(c.Tab ? tab : text);
-        const CommandRun run = RunCommand(args);
-        EXPECT_EQ(run.Out, c.Out) << c.Name;
-        EXPECT_EQ(run.Status, c.Status) << c.Name;
-        EXPECT_EQ(run.Err, "") << c.Name;
-    }
+    ExpectOutputs(cases, text, tab);
 }
 
 // The summary takes every filter option and writes its groups in any order
@@ -223,14 +231,7 @@ TEST_F(FilterCommand, WritesTheStatementSummary)
          0},
         {"none", {"--summary", "--insert"}, false, header, 1},
     };
-    for (const OutputCase &c : cases) {
-        std::vector<std::string> args = c.Args;
-        args.push_back(c.Tab ? tab : text);
-        const CommandRun run = RunCommand(args);
-        EXPECT_EQ(run.Out, c.Out) << c.Name;
-        EXPECT_EQ(run.Status, c.Status) << c.Name;
-        EXPECT_EQ(run.Err, "") << c.Name;
-    }
+    ExpectOutputs(cases, text, tab);
 }
 
 TEST_F(FilterCommand, ReadsStandardInputAndPipes)
