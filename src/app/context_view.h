@@ -20,7 +20,7 @@ class TextBox;
 // A read-only window on the log around one line of the results: the lines
 // before and after it with their numbers in the log, the line itself marked.
 // Page Up/Down and Ctrl+Home/End move through the whole log from there; the
-// results stay as they are.
+// results stay as they are. Esc closes it.
 class TContextView : public QWidget {
     Q_OBJECT
 public:

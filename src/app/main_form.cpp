@@ -200,6 +200,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     }
     ShowEncoding(encoding.has_value());
     RememberLog(name);
+    // The title names the log.
+    setWindowTitle(QFileInfo(name).fileName() + " - Sifterra for SQL Server");
     ApplyFilter(true);
 }
 
@@ -284,7 +286,6 @@ void TMainForm::SaveBtnClick(QObject *)
         throw;
     }
     ShowLineCount();
-    EmptyUsers();
     Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.Count()) + " lines to " +
                                 QFileInfo(OutputFileName).fileName());
 }
@@ -376,21 +377,26 @@ void TMainForm::ScreenStopChkClick(QObject *)
     RunIfAutomatic();
 }
 
-// Forced upper case would turn \d, \s, \w and \b into their opposites; the
-// match ignores case anyway. Unticked, the texts go back to what the boxes
-// force, so they show what they match.
+// The boxes keep the letters as typed: upper case would turn \d, \s, \w and
+// \b into their opposites. A literal text is shown and matched in upper case.
 void TMainForm::RegexChkClick(QObject *)
 {
-    const bool expressions = RegexChk->isChecked();
-    for (ui::EditBox *box : {IncludeText, ExcludeText}) {
-        box->SetForcedUpperCase(!expressions);
-        if (!expressions) {
-            QString upper = box->text();
-            ui::UpperCaseLetters(upper);
-            box->setText(upper);
-        }
-    }
+    ShowTextsAsMatched();
     RunIfAutomatic();
+}
+
+void TMainForm::ShowTextsAsMatched()
+{
+    for (ui::EditBox *box : {IncludeText, ExcludeText})
+        box->SetShownUpperCase(!RegexChk->isChecked());
+}
+
+QString TMainForm::MatchedText(const ui::EditBox *box) const
+{
+    QString text = box->text();
+    if (!RegexChk->isChecked())
+        ui::UpperCaseLetters(text);
+    return text;
 }
 
 void TMainForm::WholeChkClick(QObject *)
@@ -403,12 +409,14 @@ void TMainForm::WrapOptClick(QObject *)
     Results->SetWordWrap(WrapOpt->isChecked());
 }
 
+// Only a change of the text as matched counts: with "Regex" off, a change of
+// case alone finds the same lines.
 void TMainForm::EditTextExit(ui::EditBox *box, QString &last)
 {
-    if (box->text() == last)
+    if (MatchedText(box) == last)
         return;
     RunIfAutomatic();
-    last = box->text();
+    last = MatchedText(box);
 }
 
 // Enter: what leaving the box does, then what Filter does unless leaving it
@@ -513,7 +521,9 @@ void TMainForm::SetGridFont()
     for (int c = 0; c < kGridColumns; ++c) {
         if (c == kCommandCol)
             continue;
-        const std::int64_t width = ColChars[static_cast<std::size_t>(c)] * x + 4;
+        // The 4 pixels of the old rule, and the style's own cell margins.
+        const std::int64_t width =
+            ColChars[static_cast<std::size_t>(c)] * x + 4 + Grid->CellMargins();
         const int w = static_cast<int>(std::min(width, kMaxWidth));
         if (Grid->ColWidth(c) != w)
             Grid->SetColWidth(c, w);

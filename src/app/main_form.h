@@ -150,6 +150,9 @@ private:
     void ShowEncoding(bool chosen);
     QString IdleText() const;
     QString UpperText(const QString &text) const;
+    // The text of the include or exclude box as the pass matches it.
+    QString MatchedText(const ui::EditBox *box) const;
+    void ShowTextsAsMatched();
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;

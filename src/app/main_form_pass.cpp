@@ -87,8 +87,8 @@ FilterOptions TMainForm::CurrentOptions()
     FilterOptions o;
     for (std::size_t i = 0; i < kOptionBoxCount; ++i)
         o.*kOptionBoxes[i].Field = OptionChecks[i]->isChecked();
-    o.IncludeText = ui::ToBytes(IncludeText->text());
-    o.ExcludeText = ui::ToBytes(ExcludeText->text());
+    o.IncludeText = ui::ToBytes(MatchedText(IncludeText));
+    o.ExcludeText = ui::ToBytes(MatchedText(ExcludeText));
     o.DateText = ui::ToBytes(DateText->text());
     o.StartLine = StartLine;
     return o;
@@ -121,19 +121,23 @@ void TMainForm::ShowUsers()
     Users->addTopLevelItems(UserItems.Take());
 }
 
-// An invalid expression is told with the box it is in, before the results
-// are cleared.
+// An invalid expression is told in panel 4, with its box marked, before the
+// results are cleared; no pass runs.
 void TMainForm::CheckExpressions()
 {
-    if (!RegexChk->isChecked())
-        return;
     const std::pair<ui::EditBox *, const char *> boxes[] = {{IncludeText, "Include lines with:"},
                                                             {ExcludeText, "Exclude lines with:"}};
+    for (const auto &[box, caption] : boxes)
+        box->SetMarked(false);
+    if (!RegexChk->isChecked())
+        return;
     for (const auto &[box, caption] : boxes) {
         try {
             LineMatcher(ui::ToBytes(box->text()), true, LogLines->Letters());
         } catch (const InvalidExpression &e) {
-            throw InvalidExpression(std::string(caption) + " " + e.what());
+            box->SetMarked(true);
+            Status->SetPanelText(4, QString(caption) + " " + QString::fromUtf8(e.what()));
+            throw OperationCancelled();
         }
     }
 }
@@ -161,7 +165,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     }
 
     Results->Clear();
-    const LineMatcher marks(ui::ToBytes(IncludeText->text()), RegexChk->isChecked(),
+    const LineMatcher marks(ui::ToBytes(MatchedText(IncludeText)), RegexChk->isChecked(),
                             LogLines->Letters());
     Results->SetHighlight(marks);
     Grid->SetHighlight(marks);
@@ -215,4 +219,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         throw;
     }
     cleanUp();
+    if (pass.ShownCount() == 0 && startLine > 0)
+        Status->SetPanelText(4, "Past the last result: none from start line " +
+                                    ui::GroupedNumber(startLine));
 }

@@ -12,6 +12,7 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void enterInTheLogNameImportsAndTheTitleNamesTheLog();
     void startUpState();
     void noHandlerRunsWhileTheWindowIsBuilt();
     void tabOrderFollowsTheLayout();
@@ -253,6 +254,19 @@ void MainFormTest::importEndsWithAPassThatFillsTheTree()
     QCOMPARE(users->topLevelItem(0)->childCount(), 2);
     QCOMPARE(users->topLevelItem(0)->child(1)->text(0), QString("15"));
     QCOMPARE(users->topLevelItem(1)->text(0), QString("BOB(Y/BOB)"));
+}
+
+void MainFormTest::enterInTheLogNameImportsAndTheTitleNamesTheLog()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    auto *name = f.Get<QLineEdit>("Filename");
+    name->setText(f.WriteLog("trace.log", "select 1\r\nupdate 2\r\n"));
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(f.FilteredLines(), QStringList{"select 1"});
+    QCOMPARE(f.form->windowTitle(), QString("trace.log - Sifterra for SQL Server"));
+    QCOMPARE(f.Panel(0), QString("2 lines in log"));
 }
 
 QTEST_MAIN(MainFormTest)
