@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,7 +40,12 @@ constexpr std::string_view kUsage =
     "                         create drop exec grant revoke kill set other\n"
     "  --multiline-share F    share of statements broken over several lines (0.15)\n"
     "  --comment-share F      share of statements after a plain comment line; in the\n"
-    "                         tab form, commands that begin with \"-- \" (0.02)\n";
+    "                         tab form, commands that begin with \"-- \" (0.02)\n"
+    "  --groups FILE          statements from templates, with fresh literals and varied\n"
+    "                         spelling; FILE gets the groups a summary must find, a\n"
+    "                         line of count, tab and normalised text each, most first\n"
+    "  --slow-log FILE        with --groups: the same statements as a MySQL slow-query\n"
+    "                         log\n";
 
 enum Kind { Select, Insert, Update, Delete, Create, Drop, Exec, Grant, Revoke, Kill, Set, Other };
 constexpr std::string_view kKindNames[] = {"select", "insert", "update", "delete",
@@ -56,6 +62,8 @@ struct Options {
     double mix[kKindCount] = {40, 12, 12, 5, 2, 2, 12, 1, 1, 1, 6, 6};
     double multilineShare = 0.15;
     double commentShare = 0.02;
+    std::string groupsFile;
+    std::string slowLogFile;
     std::string output;
 };
 
@@ -253,6 +261,198 @@ std::vector<std::string> MakePool(Random &random, const Options &options, std::s
     return pool;
 }
 
+// Statements written as the summary groups them, with markers for what
+// varies: {n} a number, {s} a string, {in} the list of an IN, {row2} and
+// {row3} the rows of a VALUES. Each statement drawn from one is spelt anew:
+// fresh literals, letter case, blanks, line breaks, comments and a ";".
+constexpr std::string_view kTemplates[] = {
+    "select * from orders where id = {n}",
+    "select id, name from customers where name = {s}",
+    "select count (*) from order_items where order_id in {in}",
+    "select o.id, c.name from orders o join customers c on c.id = o.cust_id where o.amount > {n}",
+    "select top {n} * from [order details] where qty >= {n} order by id desc",
+    "select * from orders_2023 where created between {s} and {s}",
+    "select * from orders_2024 where created between {s} and {s}",
+    "select * from #work where flag = {n}",
+    "select * from ##shared_tmp where code <> {s}",
+    "insert into orders (id, cust_id, amount) values {row3}",
+    "insert into ledger (code, amount) values {row2}",
+    "insert into \"audit trail\" (who, what) values ({s}, {s})",
+    "update orders set status = {s} where id = {n}",
+    "update stock set qty = qty - {n} where code = {s}",
+    "update prices set price = price * {n} where region = {s}",
+    "delete from shipments where id = {n}",
+    "delete from sessions where created < {s}",
+    "exec dbo.usp_get_order @order_id = {n}",
+    "exec dbo.usp_post_invoice @invoice = {n}, @note = {s}",
+    "exec sp_who",
+    "exec sp_helpdb {s}",
+    "set rowcount {n}",
+    "select name from products where price > {n} and descr like {s}",
+    "select * from invoices where amount >= {n} or status in {in}",
+    "select sum (amount) from sales where store_id = {n} group by region",
+    "create table #tmp (id int not null, name varchar ({n}) null)",
+    "drop table #tmp",
+    "grant select on titles to public",
+    "select a.id from accounts a where a.code = {s} and a.region = {s}",
+};
+constexpr std::string_view kNumbers[] = {"42",  "0",      "7",    "3.14",  ".5",
+                                         "1e5", "2.5E-3", "0x1F", "123456"};
+constexpr std::string_view kNegatives[] = {"-7", "- 12", "-0.5"};
+constexpr std::string_view kStrings[] = {
+    "'abc'",     "'it''s'",     "N'caf\xe9'", "''", "'a b -- no comment'", "'/* nor this */'",
+    "n'Straße'", "'2024-01-31'"};
+constexpr std::string_view kCommentsInside[] = {"/* hint */", "/* a /* nested */ one */"};
+
+bool IsOperatorByte(char c)
+{
+    return std::string_view("=<>(),*/").find(c) != std::string_view::npos;
+}
+
+// Renders templates and counts how often each was used.
+class TemplateStatements {
+public:
+    TemplateStatements(Random &random, bool tabForm) : r_(random), tabForm_(tabForm) {}
+
+    std::string Next()
+    {
+        const std::size_t which = r_.Below(std::size(kTemplates));
+        ++counts_[which];
+        const std::string_view form = kTemplates[which];
+        const int caseStyle = static_cast<int>(r_.Below(4));
+        std::string out;
+        for (std::size_t at = 0; at < form.size(); ++at) {
+            const char c = form[at];
+            if (c == '{') {
+                const std::size_t end = form.find('}', at);
+                Literal(form.substr(at + 1, end - at - 1), at > 1 && IsOperatorByte(form[at - 2]),
+                        out);
+                at = end;
+            } else if (c == '[' || c == '"') {
+                // A quoted name keeps its blanks.
+                const std::size_t end = form.find(c == '[' ? ']' : '"', at + 1);
+                for (; at < end; ++at)
+                    out += Cased(form[at], caseStyle);
+                out += form[end];
+            } else if (c == ' ') {
+                Blank(form, at, out);
+            } else {
+                out += Cased(c, caseStyle);
+                if ((c == '(' || c == ',') && r_.Chance(0.2))
+                    out += ' ';
+            }
+        }
+        if (r_.Chance(0.1))
+            out += " -- trailing note";
+        else if (r_.Chance(0.3))
+            out += r_.Chance(0.5) ? ";" : " ;";
+        return out;
+    }
+
+    // The groups, most first, as "count<TAB>text" lines.
+    std::string Groups() const
+    {
+        std::vector<std::pair<std::uint64_t, std::string>> groups;
+        for (std::size_t i = 0; i < std::size(kTemplates); ++i)
+            if (counts_[i] > 0)
+                groups.emplace_back(counts_[i], Expected(kTemplates[i]));
+        std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        std::string text;
+        for (const auto &[count, statement] : groups)
+            text += std::to_string(count) + "\t" + statement + "\n";
+        return text;
+    }
+
+private:
+    static std::string Expected(std::string_view form)
+    {
+        static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
+            {"{n}", "?"},
+            {"{s}", "?"},
+            {"{in}", "(?)"},
+            {"{row2}", "(?, ?)"},
+            {"{row3}", "(?, ?, ?)"}};
+        std::string text(form);
+        for (const auto &[mark, placeholder] : kMarks)
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, mark.size(), placeholder);
+        return text;
+    }
+
+    char Cased(char c, int style)
+    {
+        const bool upper = style == 1 || (style == 2 && r_.Chance(0.5));
+        return upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+
+    // One blank of the template: more blanks, a line break or a comment; none
+    // beside an operator (a minus keeps its blanks: "--" would begin a comment).
+    void Blank(std::string_view form, std::size_t at, std::string &out)
+    {
+        const char before = form[at - 1], after = form[at + 1];
+        const bool besideOperator = IsOperatorByte(before) || IsOperatorByte(after);
+        if (besideOperator && before != '-' && after != '-' && r_.Chance(0.4))
+            return;
+        const std::size_t pick = r_.Below(10);
+        if (pick < 6)
+            out += ' ';
+        else if (pick < 7)
+            out += "   ";
+        else if (pick < 8)
+            out += tabForm_ ? "  " : "\t";
+        else if (pick < 9)
+            out += r_.Chance(0.5) ? "\r\n    " : "\r\n";
+        else
+            out.append(" ").append(r_.Pick(kCommentsInside)).append(" ");
+    }
+
+    void Literal(std::string_view mark, bool afterOperator, std::string &out)
+    {
+        if (mark == "n")
+            out += afterOperator && r_.Chance(0.2) ? r_.Pick(kNegatives) : r_.Pick(kNumbers);
+        else if (mark == "s")
+            out += r_.Pick(kStrings);
+        else if (mark == "in")
+            Row(1 + r_.Below(6), out);
+        else
+            for (std::size_t row = 0, rows = 1 + r_.Below(4); row < rows; ++row) {
+                out += row ? (r_.Chance(0.5) ? ", " : ",") : "";
+                Row(mark == "row2" ? 2 : 3, out);
+            }
+    }
+
+    void Row(std::size_t places, std::string &out)
+    {
+        out += '(';
+        for (std::size_t i = 0; i < places; ++i) {
+            out += i ? (r_.Chance(0.5) ? ", " : ",") : "";
+            out += r_.Chance(0.5) ? r_.Pick(kNumbers) : r_.Pick(kStrings);
+        }
+        out += ')';
+    }
+
+    Random &r_;
+    bool tabForm_;
+    std::uint64_t counts_[std::size(kTemplates)] = {};
+};
+
+// The statement as a MySQL slow-query log entry, for digest tools.
+void AppendSlowLogEntry(std::string_view statement, std::uint64_t ms, int spid, std::string &out)
+{
+    const std::uint64_t seconds = 921484800 + ms / 1000;
+    out += "# Time: " + std::to_string(seconds) + "\n";
+    out += "# User@Host: app[app] @ localhost []  Id: " + std::to_string(spid) + "\n";
+    out += "# Query_time: 0.001000  Lock_time: 0.000000 Rows_sent: 1  Rows_examined: 1\n";
+    out += "SET timestamp=" + std::to_string(seconds) + ";\n";
+    for (const char c : statement)
+        if (c != '\r')
+            out += c;
+    // A line comment at the end would swallow the ";".
+    out += statement.find("--") != std::string_view::npos ? "\n;\n" : ";\n";
+}
+
 struct User {
     std::string dbUser, domain, login;
 };
@@ -335,9 +535,9 @@ struct Connection {
 
 class Writer {
 public:
-    explicit Writer(const Options &options)
-        : out_(options.output == "-" ? stdout : std::fopen(options.output.c_str(), "wb")),
-          name_(options.output == "-" ? "standard output" : options.output)
+    explicit Writer(const std::string &name)
+        : out_(name == "-" ? stdout : std::fopen(name.c_str(), "wb")),
+          name_(name == "-" ? "standard output" : name)
     {
         if (!out_)
             throw std::runtime_error("cannot create " + name_ + ": " + std::strerror(errno));
@@ -386,8 +586,11 @@ class Generator {
 public:
     explicit Generator(const Options &options)
         : options_(options), random_(options.seed), users_(MakeUsers(random_, options.users)),
-          pool_(MakePool(random_, options, "\r\n")), writer_(options)
+          pool_(MakePool(random_, options, "\r\n")), writer_(options.output),
+          templates_(random_, options.tabForm)
     {
+        if (!options.slowLogFile.empty())
+            slowLog_ = std::make_unique<Writer>(options.slowLogFile);
         free_ = MakeSpids(options.spids);
         tracerSpid_ = *std::max_element(free_.begin(), free_.end()) + 1;
         // Connections are opened from the back of the list: 1, 10 and 21 first.
@@ -413,8 +616,17 @@ public:
             else
                 Statement(random_.Below(open_.size()), r < 0.11);
             writer_.FlushIfFull();
+            if (slowLog_)
+                slowLog_->FlushIfFull();
         }
         writer_.Close();
+        if (slowLog_)
+            slowLog_->Close();
+        if (!options_.groupsFile.empty()) {
+            Writer groups(options_.groupsFile);
+            groups.Buffer() = templates_.Groups();
+            groups.Close();
+        }
     }
 
 private:
@@ -474,8 +686,12 @@ private:
     {
         const Connection &c = open_[i];
         std::string &out = writer_.Buffer();
-        const std::string &statement = pool_[random_.Below(pool_.size())];
-        const bool note = random_.Chance(options_.commentShare);
+        const bool fromTemplates = !options_.groupsFile.empty();
+        const std::string statement =
+            fromTemplates ? templates_.Next() : pool_[random_.Below(pool_.size())];
+        if (slowLog_)
+            AppendSlowLogEntry(statement, ms_, c.spid, slowLog_->Buffer());
+        const bool note = !fromTemplates && random_.Chance(options_.commentShare);
         const std::string &time = clock_.At(ms_);
         if (options_.tabForm) {
             const std::uint64_t duration = random_.Below(80);
@@ -500,6 +716,8 @@ private:
     std::vector<User> users_;
     std::vector<std::string> pool_;
     Writer writer_;
+    TemplateStatements templates_;
+    std::unique_ptr<Writer> slowLog_;
     TraceClock clock_;
     std::vector<int> free_;
     int tracerSpid_ = 0;
@@ -583,6 +801,10 @@ Options ParseOptions(int argc, char **argv)
             options.multilineShare = ParseShare(value);
         else if (name == "--comment-share")
             options.commentShare = ParseShare(value);
+        else if (name == "--groups")
+            options.groupsFile = value;
+        else if (name == "--slow-log")
+            options.slowLogFile = value;
         else if (name == "-o")
             options.output = value;
         else
@@ -591,6 +813,8 @@ Options ParseOptions(int argc, char **argv)
     }
     if (options.output.empty())
         throw std::invalid_argument("no output file (-o)");
+    if (!options.slowLogFile.empty() && options.groupsFile.empty())
+        throw std::invalid_argument("--slow-log needs --groups");
     if (options.users < 1 || options.spids < 1 || options.spids > 1000000)
         throw std::invalid_argument("--users must be at least 1, --spids between 1 and 1000000");
     return options;

@@ -9,7 +9,7 @@
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--big 20G --big-dir DIR] [--only NAME...]
 #
 # NAME is one of import, classify, users, pass, regex, whole, first-screen,
-# command, encodings, window, big. "big" generates a text log of --big bytes
+# command, encodings, window, summary, big. "big" generates a text log of --big bytes
 # into DIR (deleted after) and takes the window through Import, "All",
 # "Comments" and Save on it under a memory limit below its size.
 set -euo pipefail
@@ -384,6 +384,45 @@ if wanted window; then
         measure_with window_import "window Import (+Users tree)" "<=3x text, <=4x tab" "wc -l" \
             "$file" -- wc -l "$file" -- "$file"
     done
+fi
+if wanted summary; then
+    # The statement summary of template statements against counting the same
+    # whole statements (at most 2x), and its groups against those the
+    # generator wrote beside the log.
+    for form in text tab; do
+        groups=$DATA/summary-$form-$SIZE.groups
+        file=$(log "summary-$form" "$form" "$SIZE" --groups "$groups")
+        THREE_TEXT=select measure_command "sifterra-filter --whole --all --count" "-" "grep -c -F" \
+            "$file" -- env LC_ALL=C grep -c -F select "$file" \
+            -- "$FILTER" --whole --all --count "$file"
+        counted=$LAST_BEST
+        THREE_TEXT=select measure_command "sifterra-filter --summary --all" "<=2x count" "grep -c -F" \
+            "$file" -- env LC_ALL=C grep -c -F select "$file" \
+            -- "$FILTER" --summary --all "$file"
+        compare "  summary / whole count" "$file" "$LAST_BEST" "whole count" "$counted" "<=2x"
+        if "$FILTER" --summary --all "$file" | tail -n +2 | cut -f1,14 | cmp -s - "$groups"; then
+            echo "   $(basename "$file"): the groups are exactly the generator's" >&2
+        else
+            echo "   $(basename "$file"): THE GROUPS DIFFER from the generator's" >&2
+        fi
+    done
+    # Side by side with a digest tool of query logs, on a MySQL slow-query
+    # log of the same statements: statements per second, and groups found.
+    "$ROOT/scripts/install_missing.sh" percona-toolkit
+    small=20M
+    groups=$DATA/summary-digest-$small.groups
+    slow=$DATA/summary-digest-$small.slow
+    file=$(log summary-digest text "$small" --groups "$groups" --slow-log "$slow")
+    statements=$(awk -F'\t' '{ n += $1 } END { print n }' "$groups")
+    warm "$file"
+    warm "$slow"
+    ours=$(seconds_of "$FILTER" --summary --all "$file")
+    ourGroups=$(($(wc -l < "$OUT") - 1))
+    theirs=$(seconds_of pt-query-digest --limit 100% --report-format profile "$slow")
+    theirGroups=$(grep -c -E '^# +[0-9]+ 0x' "$OUT" || true)
+    compare "summary vs pt-query-digest" "$file" "$ours" "pt-query-digest" "$theirs" "<=1/200x"
+    awk -v s="$statements" -v o="$ours" -v t="$theirs" -v og="$ourGroups" -v tg="$theirGroups" \
+        -v g="$(wc -l < "$groups")" 'BEGIN { printf "   %d statements of %d templates: ours %.0f/s in %d groups, pt-query-digest %.0f/s in %d groups (x%.0f)\n", s, g, s / o, og, s / t, tg, t / o }' >&2
 fi
 if wanted big; then
     big_run

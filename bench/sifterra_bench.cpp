@@ -229,7 +229,6 @@ void Classify(const LogLines &log, bool grid, bool eager, Result &r)
     std::string_view command;
     std::string_view type;
     ClassifyState state;
-    std::string upper;
     LineView view;
     std::int64_t selected = 0;
     std::int64_t comments = 0;
@@ -242,8 +241,6 @@ void Classify(const LogLines &log, bool grid, bool eager, Result &r)
             view.LineText = text::Trim(block->Line(i));
             LineClass c;
             if (eager) {
-                text::UpperCase(view.LineText, upper);
-                view.UpperText = upper;
                 if (grid)
                     reference::SplitRecord(view.LineText, record);
                 c = reference::ClassifyLine(options, grid, view, record, state);
@@ -312,7 +309,7 @@ private:
 class NullOutput : public PassOutput {
 public:
     NullOutput(std::int64_t capacity, bool digest) : capacity_(capacity), digesting_(digest) {}
-    std::int64_t AddTextLine(std::string_view line) override
+    std::int64_t AddTextLine(std::int64_t, std::string_view line) override
     {
         if (digesting_)
             digest_.Add(line);

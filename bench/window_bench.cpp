@@ -28,7 +28,7 @@ namespace {
 // everything up to its capacity, a grid that keeps nothing.
 class NullOutput : public PassOutput, public FilterOptionsSource {
 public:
-    std::int64_t AddTextLine(std::string_view) override
+    std::int64_t AddTextLine(std::int64_t, std::string_view) override
     {
         return lines_ < 10000 ? ++lines_ : lines_;
     }

@@ -16,15 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FilterOptions options = TakeOptions(bytes);
     const bool gridMode = !bytes.empty() && (bytes.front() & 1);
     const std::string_view lineText = text::Trim(bytes.substr(bytes.empty() ? 0 : 1));
-    const std::string upper = text::UpperCase(lineText);
 
     TraceRecord record;
     if (gridMode)
         reference::SplitRecord(lineText, record);
     ClassifyState state;
     state.PendingComment = {"-- earlier", 0};
-    const LineClass c =
-        reference::ClassifyLine(options, gridMode, {lineText, upper, 1}, record, state);
+    const LineClass c = reference::ClassifyLine(options, gridMode, {lineText, 1}, record, state);
 
     FUZZ_CHECK(c.IsComment == text::StartsWith(lineText, "-- "));
     FUZZ_CHECK(state.PreviousComment.Line == 0);

@@ -22,7 +22,7 @@ public:
     std::vector<std::string> Text;
     std::int64_t Rows = 0;
 
-    std::int64_t AddTextLine(std::string_view line) override
+    std::int64_t AddTextLine(std::int64_t, std::string_view line) override
     {
         if (static_cast<std::int64_t>(Text.size()) < Capacity)
             Text.emplace_back(line);

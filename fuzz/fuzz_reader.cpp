@@ -23,17 +23,31 @@ namespace {
 
 constexpr std::size_t kControlBytes = 4;
 
-// A file the store can open again, rewritten for every input.
-const std::string &ScratchFile()
-{
-    static const std::string path = [] {
+// A file the store can open again, rewritten for every input and removed
+// when the run ends.
+class Scratch {
+public:
+    Scratch()
+    {
         char name[] = "/tmp/fuzz_reader_XXXXXX";
         const int fd = ::mkstemp(name);
         FUZZ_CHECK(fd >= 0);
         ::close(fd);
-        return std::string(name);
-    }();
-    return path;
+        path_ = name;
+    }
+    ~Scratch() { ::unlink(path_.c_str()); }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string &ScratchFile()
+{
+    static const Scratch scratch;
+    return scratch.Path();
 }
 
 void WriteFile(const std::string &path, std::string_view bytes)

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 # librsvg2-bin draws the PNG icon from its SVG; dpkg-dev and
 # desktop-file-utils make and check the Debian package.
-packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libre2-dev libicu-dev pkgconf fonts-liberation2
+packages=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libre2-dev libicu-dev libcsv-dev pkgconf fonts-liberation2
     librsvg2-bin dpkg-dev desktop-file-utils)
 scripts/install_missing.sh "${packages[@]}"
 

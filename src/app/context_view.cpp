@@ -61,6 +61,7 @@ void TContextView::ShowAround(std::shared_ptr<const LogLines> log, std::int64_t 
     // Nothing to move while the window is shown and sized.
     Context.reset();
     ContextLines->setFont(font);
+    ContextLines->SetCodec(ui::TextCodec(Log->Encoding()));
     ContextLines->SetHighlight(marks);
     setWindowTitle(name + " - line " + ui::GroupedNumber(line + 1) + " of " +
                    ui::GroupedNumber(Log->Count()));

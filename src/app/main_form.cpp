@@ -89,7 +89,7 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate(QObject *)
 {
     LogLines = ::LogLines::FromText({});
-    ui::SetTextEncoding(LogLines->Encoding());
+    Results->SetCodec(LogCodec());
     FilteredLines.Clear(LogLines);
     Updating = false;
     GridMode = false;
@@ -155,8 +155,9 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     std::optional<UsersCollector> users;
     if (!WholeChk->isChecked())
         users.emplace();
-    // The tree's items are made as it grows, while the collector reads on.
-    UsersItems items;
+    // The tree's items are made as it grows, while the collector reads on,
+    // in the encoding chosen: a detected one is known only at the end.
+    UsersItems items(ui::TextCodec(encoding.value_or(TextEncoding::Windows1252)));
     {
         ui::BusyCursor busy;
         const std::string path = PathBytes(name);
@@ -194,7 +195,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         const UsersCollector::Finished finished = users->Finish(LogLines->Letters(), read);
         if (finished != UsersCollector::Finished::Unread)
             ImportedUsers = std::move(read);
-        if (finished == UsersCollector::Finished::Grown)
+        if (finished == UsersCollector::Finished::Grown && items.Codec() == LogCodec())
             ImportedUserItems = std::move(items);
         ImportedRecordEnd = users->TakeRecordAtEnd();
     }
@@ -215,11 +216,16 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     ImportedRecordEnd.reset();
     Grid->Cells().Clear(LogLines);
     Results->Clear();
+    Results->SetCodec(LogCodec());
     // The lines around a result go with the results; the text of the old
     // log may be in another encoding.
     if (ContextView)
         ContextView->hide();
     ShowLineCount();
+    // The box is empty until the pass fills it, which may fail.
+    ShowFoundCount(0);
+    Status->SetPanelText(2, "0 lines visible");
+    Status->SetPanelText(3, QString());
     EmptyUsers();
 
     GridMode = IsTabDelimited(LogLines->FirstLineHead());
@@ -252,9 +258,9 @@ void TMainForm::EmptyUsers()
 {
     Users->Clear();
     UsersNodes.Clear();
-    UserItems.Clear();
+    UserItems = UsersItems(LogCodec());
     ImportedUsers.reset();
-    ImportedUserItems.Clear();
+    ImportedUserItems = UsersItems(LogCodec());
 }
 
 // --- Saving results -------------------------------------------------------
@@ -271,6 +277,11 @@ void TMainForm::SaveBtnClick(QObject *)
         return;
     OutputFileName = *chosen;
     SaveFolder = QFileInfo(OutputFileName).absolutePath();
+    // The save reads the log while it writes: its own file would be lost.
+    if (LogLines->IsFile(PathBytes(OutputFileName)))
+        throw IoError(QString("%1 \"%2\": it is the log being read")
+                          .arg(kCannotCreateOutputFile, OutputFileName)
+                          .toStdString());
     if (QFileInfo::exists(OutputFileName) &&
         !ui::Dialogs().ConfirmWarning(this, "File already exists. Overwrite (y/n)"))
         return;
@@ -286,8 +297,8 @@ void TMainForm::SaveBtnClick(QObject *)
         throw;
     }
     ShowLineCount();
-    Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.Count()) + " lines to " +
-                                QFileInfo(OutputFileName).fileName());
+    Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.SavedCount()) +
+                                " lines to " + QFileInfo(OutputFileName).fileName());
 }
 
 // --- Long operations ------------------------------------------------------
@@ -364,6 +375,7 @@ void TMainForm::AutoFilterClick(QObject *)
 
 void TMainForm::FilterBtnClick(QObject *)
 {
+    GroupFilter.reset();
     ApplyFilter(false);
 }
 
@@ -485,7 +497,8 @@ void TMainForm::UserChkClick(QObject *)
 // Upper case as the log has it: every letter of a UTF-8 or UTF-16 log.
 QString TMainForm::UpperText(const QString &text) const
 {
-    return ui::ToQString(text::UpperCase(ui::ToBytes(text), LogLines->Letters()));
+    const ui::TextCodec codec = LogCodec();
+    return codec.ToQString(text::UpperCase(codec.ToBytes(text), LogLines->Letters()));
 }
 
 void TMainForm::UsersChange(QObject *)

@@ -28,6 +28,7 @@ class QPushButton;
 class QSettings;
 class QShortcut;
 class TContextView;
+class TSummaryView;
 
 namespace ui {
 class CheckBox;
@@ -79,6 +80,12 @@ public:
     void ScreenStopChkClick(QObject *Sender);
     void RegexChkClick(QObject *Sender);
     void WholeChkClick(QObject *Sender);
+    // Groups the statements the options select and shows them in the
+    // summary window, by a pass of its own; the results stay as they are.
+    void SummaryBtnClick(QObject *Sender);
+    // Shows only the statements of the summary's group `statement` (its
+    // normalised text) in the results, until the next Filter or summary.
+    void ShowGroup(const std::string &statement);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -141,6 +148,7 @@ private:
     void ShowFoundCount(std::int64_t FoundCount);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
+    void KeepOnScreen();
     void RememberLog(const QString &name);
     void ShowRecentLogs();
     void TakeResultsFont(const QFont &font);
@@ -153,6 +161,8 @@ private:
     // The text of the include or exclude box as the pass matches it.
     QString MatchedText(const ui::EditBox *box) const;
     void ShowTextsAsMatched();
+    // The text conversion of the log in hand, which every view of it uses.
+    ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() override;
@@ -182,6 +192,7 @@ private:
     ui::CheckBox *AutoFilter = nullptr;
     QPushButton *FilterBtn = nullptr;
     QPushButton *AboutBtn = nullptr;
+    QPushButton *SummaryBtn = nullptr;
     ui::CheckBox *CommentsChk = nullptr;
     ui::CheckBox *ActiveChk = nullptr;
     ui::CheckBox *NewChk = nullptr;
@@ -213,6 +224,9 @@ private:
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
     TContextView *ContextView = nullptr; // made at the first double click
+    TSummaryView *SummaryView = nullptr; // made at the first summary
+    // The summary's group the results are filtered by, if any.
+    std::optional<std::string> GroupFilter;
     // The option boxes, in the order of kOptionBoxes.
     std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
 

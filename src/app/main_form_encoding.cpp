@@ -8,7 +8,6 @@
 
 #include "edit_box.h"
 #include "status_bar.h"
-#include "text_codec.h"
 
 namespace {
 
@@ -77,7 +76,6 @@ EncodingChoice TMainForm::ChosenEncodingFor(const QString &name) const
 // as it was. Anything else is said, with the damage a UTF-16 log had.
 void TMainForm::ShowEncoding(bool chosen)
 {
-    ui::SetTextEncoding(LogLines->Encoding());
     EncodingText.clear();
     if (chosen || LogLines->Encoding() != TextEncoding::Windows1252) {
         EncodingText = QString::fromUtf8(EncodingName(LogLines->Encoding()));
@@ -89,6 +87,10 @@ void TMainForm::ShowEncoding(bool chosen)
         if (!damage.isEmpty())
             EncodingText += " (" + damage.join(" and ") + QString::fromUtf8(", shown as \uFFFD)");
     }
+    // Bytes a Ctrl+Z hides are part of the file but not of the log.
+    if (const auto hidden = LogLines->HiddenByCtrlZ())
+        EncodingText += (EncodingText.isEmpty() ? "" : "; ") +
+                        QString::fromStdString(CtrlZMessage(hidden->first, hidden->second));
     Status->SetPanelText(4, IdleText());
 }
 

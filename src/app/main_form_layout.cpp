@@ -167,6 +167,11 @@ void TMainForm::CreateControls()
     AutoFilter = Check(this, "AutoFilter", "AutoFilter", 407, 20, 66);
     FilterBtn = Button(this, "FilterBtn", "&Filter", 426, 4, 44, 18);
     AboutBtn = Button(this, "AboutBtn", "About...", 699, 1, 44, 17);
+    // The gap between "Import" and "Filter": the one free place that moves
+    // nothing, so the caption is the sign of a sum.
+    SummaryBtn = Button(this, "SummaryBtn", "\u03a3", 397, 1, 27, 18);
+    SummaryBtn->setToolTip("Statement summary: the statements the options select, grouped");
+    SummaryBtn->setAccessibleName("Summary");
     CreateGroupControls();
     // A log file can be dropped anywhere on the window, edit boxes included.
     setAcceptDrops(true);
@@ -243,7 +248,8 @@ void TMainForm::BindOptionBoxes()
 
 void TMainForm::SetTabOrder()
 {
-    std::vector<QWidget *> order = {Filename, SelectBtn, ImportBtn, FilterBtn, AutoFilter, UserChk};
+    std::vector<QWidget *> order = {Filename,  SelectBtn,  ImportBtn, SummaryBtn,
+                                    FilterBtn, AutoFilter, UserChk};
     // The boxes that pick lines, the text boxes, then the boxes that change
     // how a pass runs; "Regex" where it stands, beside "Wrap text?".
     auto picksLines = [](const OptionBox &box) {
@@ -299,6 +305,7 @@ void TMainForm::ConnectHandlers()
     Connect(FilterBtn, &QPushButton::clicked, this, [this] { FilterBtnClick(FilterBtn); });
     Connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(SaveBtn); });
     Connect(AboutBtn, &QPushButton::clicked, this, [this] { AboutBtnClick(AboutBtn); });
+    Connect(SummaryBtn, &QPushButton::clicked, this, [this] { SummaryBtnClick(SummaryBtn); });
     Connect(IncludeText, &ui::EditBox::Exit, this, [this] { IncludeTextExit(IncludeText); });
     Connect(ExcludeText, &ui::EditBox::Exit, this, [this] { ExcludeTextExit(ExcludeText); });
     Connect(DateText, &ui::EditBox::Exit, this, [this] { DateTextExit(DateText); });

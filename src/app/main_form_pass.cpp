@@ -3,7 +3,9 @@
 #include "main_form.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "application.h"
@@ -15,8 +17,8 @@
 #include "status_bar.h"
 #include "store/io_error.h"
 #include "string_grid.h"
+#include "summary/statement_normaliser.h"
 #include "text_box.h"
-#include "text_codec.h"
 #include "tree_view.h"
 
 // The window as the pass's output.
@@ -24,9 +26,9 @@ class TMainForm::PassWindow : public PassOutput {
 public:
     explicit PassWindow(TMainForm &form) : form_(form) {}
 
-    std::int64_t AddTextLine(std::string_view line) override
+    std::int64_t AddTextLine(std::int64_t line, std::string_view text) override
     {
-        return form_.Results->AddLine(line, LogLineOfWritten() + 1);
+        return form_.Results->AddLine(text, line + 1);
     }
 
     void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override
@@ -34,7 +36,6 @@ public:
         ui::GridCells &cells = form_.Grid->Cells();
         cells.SetRowCount(row + 1);
         cells.SetLogRow(row, line.Line, line.LineText, record.RecordCols);
-        entries_ = form_.FilteredLines.Count(); // the row's line is one of them
         form_.SetGridColWidth(row);
     }
 
@@ -46,20 +47,7 @@ public:
     }
 
 private:
-    // The pass enters each line it writes into FilteredLines just before (a
-    // grid row of a whole statement: all its lines, the first naming it);
-    // only the comment line it may show after all the others stays out, and
-    // that is the log's last line.
-    std::int64_t LogLineOfWritten()
-    {
-        const ::FilteredLines &filtered = form_.FilteredLines;
-        const std::int64_t first = entries_;
-        entries_ = filtered.Count();
-        return entries_ > first ? filtered.LineOf(first) : form_.LogLines->Count() - 1;
-    }
-
     TMainForm &form_;
-    std::int64_t entries_ = 0;
 };
 
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
@@ -87,10 +75,13 @@ FilterOptions TMainForm::CurrentOptions()
     FilterOptions o;
     for (std::size_t i = 0; i < kOptionBoxCount; ++i)
         o.*kOptionBoxes[i].Field = OptionChecks[i]->isChecked();
-    o.IncludeText = ui::ToBytes(MatchedText(IncludeText));
-    o.ExcludeText = ui::ToBytes(MatchedText(ExcludeText));
-    o.DateText = ui::ToBytes(DateText->text());
+    const ui::TextCodec codec = LogCodec();
+    o.IncludeText = codec.ToBytes(MatchedText(IncludeText));
+    o.ExcludeText = codec.ToBytes(MatchedText(ExcludeText));
+    o.DateText = codec.ToBytes(DateText->text());
     o.StartLine = StartLine;
+    // A group of the summary is a group of whole statements.
+    o.WholeChk = o.WholeChk || GroupFilter.has_value();
     return o;
 }
 
@@ -106,10 +97,11 @@ std::unique_ptr<TreeSelection> TMainForm::CurrentTreeSelection() const
     if (!item)
         return nullptr;
     auto node = std::make_unique<TreeSelection>();
-    node->Text = ui::ToBytes(item->text(0));
+    const ui::TextCodec codec = LogCodec();
+    node->Text = codec.ToBytes(item->text(0));
     if (const QTreeWidgetItem *parent = item->parent()) {
         node->HasParent = true;
-        node->ParentText = ui::ToBytes(parent->text(0));
+        node->ParentText = codec.ToBytes(parent->text(0));
     }
     return node;
 }
@@ -133,7 +125,7 @@ void TMainForm::CheckExpressions()
         return;
     for (const auto &[box, caption] : boxes) {
         try {
-            LineMatcher(ui::ToBytes(box->text()), true, LogLines->Letters());
+            LineMatcher(LogCodec().ToBytes(box->text()), true, LogLines->Letters());
         } catch (const InvalidExpression &e) {
             box->SetMarked(true);
             Status->SetPanelText(4, QString(caption) + " " + QString::fromUtf8(e.what()));
@@ -156,7 +148,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     // lines, not the one of whole statements.
     bool buildUsers = BuildUsers;
     if (BuildUsers)
-        UserItems.Clear();
+        UserItems = UsersItems(LogCodec());
     if (BuildUsers && ImportedUsers && !WholeChk->isChecked()) {
         UsersNodes = std::move(*ImportedUsers);
         UserItems = std::move(ImportedUserItems);
@@ -165,7 +157,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     }
 
     Results->Clear();
-    const LineMatcher marks(ui::ToBytes(MatchedText(IncludeText)), RegexChk->isChecked(),
+    const LineMatcher marks(LogCodec().ToBytes(MatchedText(IncludeText)), RegexChk->isChecked(),
                             LogLines->Letters());
     Results->SetHighlight(marks);
     Grid->SetHighlight(marks);
@@ -186,6 +178,13 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                         UsersNodes, selection.get(), FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
+    std::string normalised;
+    const std::function<bool(std::string_view)> inGroup = [&](std::string_view text) {
+        NormaliseStatement(text, normalised);
+        return normalised == *GroupFilter;
+    };
+    if (GroupFilter)
+        context.StatementFilter = &inGroup;
     FilterPass pass(std::move(context), *this, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
@@ -209,10 +208,21 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     };
     try {
         pass.Run();
+        // Lines read after an edit in place are no longer the log's.
+        LogLines->CheckUnchanged();
     } catch (const OperationCancelled &) {
         cleanUp();
         SayIfStopped("Stopped after " + ui::GroupedNumber(pass.LinesRead()) + " of " +
                      ui::GroupedNumber(LogLines->Count()) + " lines");
+        throw;
+    } catch (const std::bad_alloc &) {
+        cleanUp();
+        Status->SetPanelText(4, "Stopped: out of memory");
+        throw;
+    } catch (const IoError &e) {
+        cleanUp();
+        if (e.what() == std::string_view(kLogFileChanged))
+            Status->SetPanelText(1, kLogChangedWhileRead);
         throw;
     } catch (...) {
         cleanUp();

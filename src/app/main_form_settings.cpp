@@ -4,10 +4,14 @@
 // (~/.config/sifterra/sifterra.conf here).
 #include "main_form.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSettings>
 
 #include "check_box.h"
@@ -15,9 +19,11 @@
 #include "edit_box.h"
 #include "text/byte_text.h"
 #include "text_box.h"
-#include "text_codec.h"
 
 namespace {
+
+constexpr qreal kLeastFontPoints = 4;
+constexpr qreal kMostFontPoints = 72;
 
 class UserSettings : public QSettings {
 public:
@@ -94,8 +100,8 @@ void TMainForm::RestoreSettings()
     const QScopedValueRollback applying(ApplyingSettings, true);
 
     if (const auto geometry = settings.value("Window/Geometry");
-        geometry.typeId() == QMetaType::QByteArray)
-        restoreGeometry(geometry.toByteArray());
+        geometry.typeId() == QMetaType::QByteArray && restoreGeometry(geometry.toByteArray()))
+        KeepOnScreen();
     if (const auto name = ReadText(settings, "Log/FileName")) {
         Filename->setText(*name);
         FilenameExit(Filename);
@@ -111,9 +117,32 @@ void TMainForm::RestoreSettings()
     // finds; the layout's is the better choice.
     QFont font;
     if (const auto text = ReadText(settings, "Results/Font");
-        text && font.fromString(*text) && QFontDatabase::families().contains(font.family()))
+        text && font.fromString(*text) && QFontDatabase::families().contains(font.family())) {
+        // A size no one reads draws empty boxes, or nothing at all.
+        font.setPointSizeF(std::clamp(font.pointSizeF(), kLeastFontPoints, kMostFontPoints));
         TakeResultsFont(font);
+    }
     RestoreOptions(settings);
+}
+
+// A window larger than the screen, or off it, cannot be handled: it is
+// brought within the screen's area that windows may take.
+void TMainForm::KeepOnScreen()
+{
+    const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on)
+        return;
+    const QRect area = on->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize most = (area.size() - frame).expandedTo(minimumSize());
+    if (width() > most.width() || height() > most.height())
+        resize(size().boundedTo(most));
+    QRect placed = frameGeometry();
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    move(placed.topLeft());
 }
 
 void TMainForm::SaveSettings()
@@ -167,8 +196,11 @@ void TMainForm::RestoreOptions(const QSettings &settings)
             *last = MatchedText(box);
         }
     }
+    // Taken by the box's conversion, and only as a count of lines to pass
+    // over: never below 0.
     const auto start = ReadText(settings, "Options/StartLineText");
-    if (const auto value = start ? text::ParseInt32(start->toStdString()) : std::nullopt) {
+    if (const auto value = start ? text::ParseInt32(start->toStdString()) : std::nullopt;
+        value && *value >= 0) {
         StartLineText->setText(*start);
         LastStartLine = StartLine = *value;
     }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "store/huge_pages.h"
-#include "text_codec.h"
 
 namespace {
 
@@ -99,11 +98,11 @@ void UsersItems::Follow(const std::vector<UsersTree::User> &users)
     for (std::size_t u = 0; u < users.size(); ++u) {
         if (u == users_.size())
             users_.push_back(
-                std::make_unique<QTreeWidgetItem>(QStringList(ui::ToQString(users[u].Text))));
+                std::make_unique<QTreeWidgetItem>(QStringList(codec_.ToQString(users[u].Text))));
         QTreeWidgetItem &item = *users_[u];
         const std::vector<std::string> &ids = users[u].Ids;
         for (auto i = static_cast<std::size_t>(item.childCount()); i < ids.size(); ++i)
-            item.addChild(new ConnectionItem(ui::ToQString(ids[i])));
+            item.addChild(new ConnectionItem(codec_.ToQString(ids[i])));
     }
 }
 

@@ -34,7 +34,7 @@ void CommandOutput::WriteGridHeader()
 }
 
 // The command's box takes every line: only --limit stops the pass.
-std::int64_t CommandOutput::AddTextLine(std::string_view)
+std::int64_t CommandOutput::AddTextLine(std::int64_t, std::string_view)
 {
     TakeEntries(nullptr);
     return ++boxLines_;

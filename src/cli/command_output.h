@@ -34,7 +34,7 @@ public:
     void WriteGridHeader();
 
     void EnterLine(std::int64_t line, std::string_view text) override;
-    std::int64_t AddTextLine(std::string_view line) override;
+    std::int64_t AddTextLine(std::int64_t line, std::string_view text) override;
     void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override;
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }

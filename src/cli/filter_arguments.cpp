@@ -1,6 +1,8 @@
 #include "filter_arguments.h"
 
-#include <charconv>
+#include <cerrno>
+#include <iconv.h>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -61,14 +63,15 @@ std::string BoxText(std::string_view arg, TextEncoding log)
     return text::UpperCase(LogBytes(arg, log));
 }
 
-std::int64_t ParseLimit(const std::string &value)
+// A count of lines, read by the rules of the window's start line box (blanks
+// before it, "$" for hexadecimal), from `least` on.
+std::int32_t ParseLines(const std::string &name, const std::string &value, std::int32_t least)
 {
-    std::int64_t limit = 0;
-    const char *end = value.data() + value.size();
-    const auto [ptr, ec] = std::from_chars(value.data(), end, limit);
-    if (ec != std::errc() || ptr != end || limit < 1)
-        throw UsageError("--limit needs a whole number of lines above 0, not '" + value + "'");
-    return limit;
+    const auto number = text::ParseInt32(value);
+    if (!number || *number < least)
+        throw UsageError(name + " needs a whole number of lines from " + std::to_string(least) +
+                         " to 2147483647, not '" + value + "'");
+    return *number;
 }
 
 EncodingChoice ParseEncoding(const std::string &value)
@@ -131,9 +134,11 @@ private:
         } else if (name_ == "--spid") {
             spid_ = LogBytes(Value(), log_);
         } else if (name_ == "--start-line") {
-            line_.Options.StartLine = ParseStartLine(Value());
+            line_.Options.StartLine = ParseLines(name_, Value(), 0);
         } else if (name_ == "--limit") {
-            line_.Limit = ParseLimit(Value());
+            line_.Limit = ParseLines(name_, Value(), 1);
+        } else if (name_ == "--sort") {
+            line_.SortBy = ParseSortColumn(Value());
         } else if (const auto format = FormatOf(name_)) {
             NoValue();
             if (formatGiven_ && line_.Format != *format)
@@ -154,6 +159,10 @@ private:
         CompleteMatchTexts(line_.Options, log_);
         if (spid_ && !user_)
             throw UsageError("--spid needs --user");
+        if (line_.SortBy && !line_.Summary)
+            throw UsageError("--sort needs --summary");
+        if (line_.Summary && formatGiven_ && line_.Format != OutputFormat::Json)
+            throw UsageError("--summary is written as TSV, or with --json as JSON");
         if (user_)
             line_.Selection =
                 spid_ ? TreeSelection{*spid_, *user_, true} : TreeSelection{*user_, "", false};
@@ -188,6 +197,8 @@ private:
     {
         if (name == "--lf")
             return &FilterArguments::BareLineFeeds;
+        if (name == "--summary")
+            return &FilterArguments::Summary;
         if (name == "--help")
             return &FilterArguments::Help;
         if (name == "--version")
@@ -223,15 +234,11 @@ private:
         return args_[next_++];
     }
 
-    // As the window takes the start line box: an empty text is 0.
-    static std::int32_t ParseStartLine(const std::string &value)
+    static SummaryColumn ParseSortColumn(const std::string &value)
     {
-        if (value.empty())
-            return 0;
-        const auto number = text::ParseInt32(value);
-        if (!number)
-            throw UsageError("--start-line: " + text::NotAnIntegerMessage(value));
-        return *number;
+        if (const auto column = SummaryColumnNamed(value))
+            return *column;
+        throw UsageError("--sort: no summary column '" + value + "'");
     }
 
     std::span<const std::string> args_;
@@ -250,4 +257,29 @@ private:
 FilterArguments ParseFilterArguments(std::span<const std::string> args, TextEncoding log)
 {
     return Parser(args, log).Parse();
+}
+
+std::vector<std::string> ArgumentsInUtf8(std::vector<std::string> args, const char *codeset)
+{
+    const std::string_view from(codeset ? codeset : "");
+    // ASCII is the C locale's, where a terminal's UTF-8 is passed through.
+    if (from.empty() || from == "UTF-8" || from == "ANSI_X3.4-1968")
+        return args;
+    const iconv_t convert = ::iconv_open("UTF-8", codeset);
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return args;
+    for (std::string &arg : args) {
+        std::string out(arg.size() * 4, '\0');
+        char *in = arg.data();
+        std::size_t inLeft = arg.size();
+        char *to = out.data();
+        std::size_t outLeft = out.size();
+        ::iconv(convert, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(convert, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
+            continue;
+        out.resize(out.size() - outLeft);
+        arg = std::move(out);
+    }
+    ::iconv_close(convert);
+    return args;
 }

@@ -5,8 +5,10 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "records/filter_options.h"
+#include "summary/summary_columns.h"
 #include "text/text_encoding.h"
 #include "users/users_tree.h"
 
@@ -25,6 +27,10 @@ struct FilterArguments {
     // The node of the Users tree that --user and --spid name, if any.
     std::optional<TreeSelection> Selection;
     OutputFormat Format = OutputFormat::Lines;
+    // The statement summary instead of the lines: TSV, or JSON with --json,
+    // sorted by count or by SortBy.
+    bool Summary = false;
+    std::optional<SummaryColumn> SortBy;
     bool BareLineFeeds = false;
     // Lines after which the pass stops, as "Stop on full box" stops it.
     std::optional<std::int64_t> Limit;
@@ -49,3 +55,8 @@ public:
 // the encoding `log` (see LogBytes). Throws UsageError.
 FilterArguments ParseFilterArguments(std::span<const std::string> args,
                                      TextEncoding log = TextEncoding::Windows1252);
+
+// `args` turned from the character set `codeset` (the locale's, as
+// nl_langinfo(CODESET) names it) into UTF-8, which the parsing expects. An
+// argument that does not convert is kept byte for byte.
+std::vector<std::string> ArgumentsInUtf8(std::vector<std::string> args, const char *codeset);

@@ -14,11 +14,12 @@
 #include "result_formats.h"
 #include "store/io_error.h"
 #include "store/tab_delimited.h"
+#include "summary/summary_pass.h"
+#include "summary_output.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "sifterra-filter";
-constexpr std::string_view kChangedWhileRead = "the file changed while it was read";
 
 constexpr std::string_view kHelp = R"(Usage: sifterra-filter [OPTION]... FILE
 Runs Sifterra's filter pass over a SQL Server trace log (FILE, or - for
@@ -68,6 +69,15 @@ log's encoding with its byte order mark, as the window saves them):
                      (UTF-8 whatever the log's encoding)
   --count            the number of lines found
   --users            the Users tree: a user and a connection ID per line
+  --summary          the statements that pass (whole statements, every one
+                     from the first), grouped by their text less literals,
+                     comments, spacing and letter case: a header row, then
+                     a row per group of count share first last users
+                     connections top_user duration duration_mean
+                     duration_max cpu reads writes statement example, as
+                     tab-separated values (with --json, one object per
+                     group); most frequent first
+  --sort COLUMN      with --summary: by that column (numbers most first)
 
   --help             this text
   --version          the version
@@ -146,9 +156,22 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
 
     if (command.Format == OutputFormat::Grid)
         output.WriteGridHeader();
+    StatementSummary summary;
     try {
-        pass.Run();
-    } catch (const LimitReached &) {
+        try {
+            if (command.Summary)
+                RunSummaryPass({store, grid, false, record, users, selection, filtered, stream,
+                                LetterCaseOf(encoding)},
+                               source, summary);
+            else
+                pass.Run();
+        } catch (const LimitReached &) {
+        }
+        // Counts of a log changed meanwhile are no longer the log's.
+        if (stream)
+            stream->CheckUnchanged();
+        else
+            store->CheckUnchanged();
     } catch (const OutputError &) {
         throw;
     } catch (const IoError &e) {
@@ -156,9 +179,17 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
         if (stream)
             throw;
         const std::string_view reason = e.what() == std::string_view(kLogFileChanged)
-                                            ? kChangedWhileRead
+                                            ? kLogChangedWhileRead
                                             : std::string_view(e.what());
         throw IoError(logName + ": " + std::string(reason));
+    }
+    if (command.Summary) {
+        std::vector<SummaryGroup> groups = summary.Groups();
+        if (command.SortBy)
+            SortSummary(groups, *command.SortBy);
+        WriteSummary(groups, summary.Statements(), command.Format == OutputFormat::Json, encoding,
+                     out);
+        return !groups.empty();
     }
     if (command.Format == OutputFormat::Count)
         WriteCount(output.Written(), out);
@@ -188,11 +219,12 @@ bool AsksForNoLine(const FilterArguments &command)
                         [&](const OptionBox &box) { return IsKindBox(box) && o.*box.Field; });
 }
 
-int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWriter &err)
+int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out, OutputWriter &err)
 {
     FilterArguments command;
     try {
-        command = ParseFilterArguments(args);
+        // The texts as given, in UTF-8, until the log's encoding is known.
+        command = ParseFilterArguments(args, TextEncoding::Utf8);
     } catch (const UsageError &e) {
         Report(err, e.what());
         err.Write("Try 'sifterra-filter --help' for more information.\n");
@@ -210,12 +242,17 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
     }
 
     const std::string logName = command.LogName == "-" ? kStandardInputName : command.LogName;
-    // Whole statements read lines again, so their log is kept in a store;
+    if (OutputIsTheLog(command.LogName, in, outFd)) {
+        Report(err, logName + ": input file is also the output");
+        return kCommandFailed;
+    }
+    // Whole statements read lines again, so their log is kept in a store
+    // (the summary's too);
     // any other pass streams it.
     std::unique_ptr<CommandInput> stream;
     std::shared_ptr<const LogLines> store;
     try {
-        if (command.Options.WholeChk)
+        if (command.Options.WholeChk || command.Summary)
             store = ReadCommandInput(command.LogName, in, command.Encoding);
         else
             stream = std::make_unique<CommandInput>(command.LogName, in, command.Encoding,
@@ -225,13 +262,17 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
         return kCommandFailed;
     }
     try {
-        // The texts are the log's: UTF-8 for a UTF-8 or UTF-16 log. They
-        // parsed once already, so they parse again.
+        // The texts are matched in the log's encoding. They parsed once
+        // already, so they parse again, but an expression may say no more
+        // in a code page than in UTF-8.
         const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
-        if (encoding != TextEncoding::Windows1252)
+        if (encoding != TextEncoding::Utf8)
             command = ParseFilterArguments(args, encoding);
-        const bool found = Filter(command, stream.get(), std::move(store), logName, out);
+        const bool found = Filter(command, stream.get(), store, logName, out);
         out.Flush();
+        // Not an error: the lines before it are the log, as the window reads it.
+        if (const auto hidden = stream ? stream->HiddenByCtrlZ() : store->HiddenByCtrlZ())
+            Report(err, logName + ": " + CtrlZMessage(hidden->first, hidden->second));
         // The pass found nothing, as the window would: say why.
         if (AsksForNoLine(command))
             Report(err, "no kind of line given: add --all or a kind");
@@ -242,6 +283,9 @@ int Run(std::span<const std::string> args, int in, OutputWriter &out, OutputWrit
     } catch (const std::bad_alloc &) {
         Report(err, logName + ": Not enough memory to filter the log");
         return kCommandFailed;
+    } catch (const UsageError &e) {
+        Report(err, e.what());
+        return kCommandFailed;
     }
 }
 
@@ -251,7 +295,7 @@ int RunFilterCommand(std::span<const std::string> args, int in, int out, int err
 {
     OutputWriter output(out, "standard output");
     OutputWriter errors(err, "standard error");
-    const int status = Run(args, in, output, errors);
+    const int status = Run(args, in, out, output, errors);
     try {
         errors.Flush();
     } catch (const IoError &) {

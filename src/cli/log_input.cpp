@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -190,7 +191,10 @@ void CommandInput::Start()
 {
     const int fd = fd_;
     const EncodingChoice encoding = chosen_;
-    const bool regular = IsRegularFile(fd);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular)
+        identity_.emplace(st);
     // Standard input may be a file read from elsewhere than its start.
     const off_t start = regular ? std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0) : 0;
     std::string head = ReadFirst(*input_);
@@ -203,6 +207,7 @@ void CommandInput::Start()
                  : HeadIsUtf8(head)))
         encoding_ = TextEncoding::Utf8;
 
+    dataStart_ = static_cast<std::uint64_t>(start) + markSize;
     prefixed_ = std::make_unique<PrefixInput>(std::move(head), markSize, *input_);
     ByteInput *bytes = prefixed_.get();
     if (IsUtf16(encoding_)) {
@@ -272,13 +277,63 @@ const LineBlock *CommandInput::NextBlock()
     return lines_->NextBlock();
 }
 
+void CommandInput::CheckUnchanged()
+{
+    struct stat st {};
+    if (identity_ && (::fstat(fd_, &st) != 0 || !identity_->Matches(st)))
+        throw IoError(static_cast<NamedInput &>(*input_).Name() + ": " + kLogChangedWhileRead);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> CommandInput::HiddenByCtrlZ() const
+{
+    if (!identity_ || decoded_ || !blocks_ || !blocks_->StoppedAtCtrlZ())
+        return std::nullopt;
+    const std::uint64_t at = dataStart_ + blocks_->Consumed();
+    const auto size = static_cast<std::uint64_t>(identity_->Size);
+    if (at + 1 >= size)
+        return std::nullopt;
+    return std::pair{at, size - at - 1};
+}
+
+namespace {
+
+// The name under which standard input's file can be opened again, when it is
+// a regular file read from its start that still has a name.
+std::optional<std::string> NameOfStandardInput(int in)
+{
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(in, 0, SEEK_CUR) != 0)
+        return std::nullopt;
+    char name[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(in);
+    const ssize_t size = ::readlink(link.c_str(), name, sizeof name);
+    if (size <= 0 || static_cast<std::size_t>(size) == sizeof name)
+        return std::nullopt;
+    const std::string path(name, static_cast<std::size_t>(size));
+    struct stat named {};
+    if (!path.starts_with('/') || ::stat(path.c_str(), &named) != 0 ||
+        !FileIdentity(st).SameFile(named))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
 // A regular file is indexed and read again as the pass asks, so memory does
 // not grow with it; a pipe cannot be read again and is kept in memory.
 std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
                                                  EncodingChoice encoding)
 {
-    if (name == "-")
-        return ReadLogStream(in, {}, encoding);
+    if (name == "-") {
+        const std::optional<std::string> file = NameOfStandardInput(in);
+        if (!file)
+            return ReadLogStream(in, {}, encoding);
+        try {
+            return ReadLogFile(*file, {}, {}, encoding);
+        } catch (const CannotOpenLog &e) {
+            throw IoError(e.Reason());
+        }
+    }
     const int fd = OpenNamed(name);
     try {
         std::shared_ptr<const LogLines> log;
@@ -295,4 +350,14 @@ std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in
         ::close(fd);
         throw;
     }
+}
+
+bool OutputIsTheLog(const std::string &name, int in, int out)
+{
+    struct stat output {};
+    struct stat log {};
+    if (::fstat(out, &output) != 0 || !S_ISREG(output.st_mode))
+        return false;
+    const bool found = name == "-" ? ::fstat(in, &log) == 0 : ::stat(name.c_str(), &log) == 0;
+    return found && FileIdentity(log).SameFile(output);
 }

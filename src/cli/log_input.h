@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "store/file_identity.h"
 #include "store/line_block.h"
 #include "store/log_lines.h"
 #include "text/text_encoding.h"
@@ -47,6 +51,15 @@ public:
 
     const LineBlock *NextBlock() override;
 
+    // Throws IoError naming the log when its file has changed since the
+    // first read (size, time of change, file): what was read is no longer
+    // the log's. A pipe cannot tell.
+    void CheckUnchanged();
+    // Once the log is read: when a Ctrl+Z ended a file before its last
+    // byte, the Ctrl+Z's offset and the count of bytes after it. A pipe
+    // cannot tell what follows, nor UTF-16, which is decoded ahead.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> HiddenByCtrlZ() const;
+
 private:
     class NamedInput;
 
@@ -56,6 +69,10 @@ private:
 
     int ownFd_ = -1;
     int fd_ = -1;
+    // The file as the first read found it; unset for a pipe.
+    std::optional<FileIdentity> identity_;
+    // Where the lines' bytes start in the file: after a byte order mark.
+    std::uint64_t dataStart_ = 0;
     EncodingChoice chosen_;
     TextEncoding encoding_ = TextEncoding::Windows1252;
     bool hadMark_ = false;
@@ -74,8 +91,13 @@ private:
 
 // The log in a store, from the named file or, for "-", from `in`, for a pass
 // that reads lines again (whole statements). A name may be a file or a pipe,
-// nothing else; a file is read again when lines are needed, a pipe or
-// standard input is kept whole in memory. Throws IoError with the reason.
+// nothing else; a file, also one on standard input, is read again when lines
+// are needed, a pipe is kept whole in memory. Throws IoError with the reason.
 // The encoding is detected unless one is chosen.
 std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
                                                  EncodingChoice encoding = {});
+
+// True when `out` is the log itself (the named file, or `in` for "-"): a
+// regular file that the output would grow without end or overwrite while it
+// is read.
+bool OutputIsTheLog(const std::string &name, int in, int out);

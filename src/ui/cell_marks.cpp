@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "string_grid.h"
+
 namespace ui {
 
 std::vector<CharRange> CellMarks::Marks(const QModelIndex &index) const
 {
     if (matcher_.Empty())
         return {};
-    return FindMarks(matcher_, index.data(Qt::DisplayRole).toString());
+    return FindMarks(matcher_, index.data(Qt::DisplayRole).toString(), cells_.Codec());
 }
 
 void CellMarks::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -8,13 +8,17 @@
 
 namespace ui {
 
+class GridCells;
+
 // Draws a grid's cells as usual and marks in each the places a matcher finds,
 // searching only the cells that are drawn. It asks the model for the cell's
-// text, whatever the model keeps.
+// text, whatever the model keeps, and converts it as the cells do.
 class CellMarks : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit CellMarks(QObject *parent) : QStyledItemDelegate(parent) {}
+    CellMarks(const GridCells &cells, QObject *parent) : QStyledItemDelegate(parent), cells_(cells)
+    {
+    }
 
     void SetMatcher(LineMatcher matcher) { matcher_ = std::move(matcher); }
     std::vector<CharRange> Marks(const QModelIndex &index) const;
@@ -23,6 +27,7 @@ public:
                const QModelIndex &index) const override;
 
 private:
+    const GridCells &cells_;
     LineMatcher matcher_;
 };
 

@@ -8,7 +8,6 @@
 
 #include "cell_marks.h"
 #include "store/io_error.h"
-#include "text_codec.h"
 
 namespace ui {
 
@@ -65,6 +64,7 @@ void GridCells::SetRowCount(std::int64_t rows)
 void GridCells::Clear(std::shared_ptr<const LogLines> log)
 {
     SetRowCount(1);
+    codec_ = log ? TextCodec(log->Encoding()) : TextCodec();
     rows_.Clear(std::move(log));
     unreadableTold_ = false;
 }
@@ -120,7 +120,7 @@ QVariant GridCells::data(const QModelIndex &index, int role) const
     QString text;
     try {
         // Every paint converts what it shows: only the start of a huge cell.
-        text = ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
+        text = codec_.ToQString(Cell(index.column(), index.row() + 1).substr(0, kMaxShownChars));
     } catch (const IoError &e) {
         // Never the bytes of a changed file as the log's: the row shows empty.
         if (!unreadableTold_) {
@@ -140,7 +140,7 @@ bool GridCells::setData(const QModelIndex &index, const QVariant &value, int rol
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    edits_[EditKey(index.column(), index.row() + 1)] = ToBytes(value.toString());
+    edits_[EditKey(index.column(), index.row() + 1)] = codec_.ToBytes(value.toString());
     emit dataChanged(index, index);
     return true;
 }
@@ -156,7 +156,7 @@ QVariant GridCells::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= kColumns)
         return {};
-    return ToQString(header_[static_cast<std::size_t>(section)]);
+    return codec_.ToQString(header_[static_cast<std::size_t>(section)]);
 }
 
 Qt::ItemFlags GridCells::flags(const QModelIndex &index) const
@@ -165,7 +165,7 @@ Qt::ItemFlags GridCells::flags(const QModelIndex &index) const
 }
 
 StringGrid::StringGrid(QWidget *parent)
-    : QTableView(parent), cells_(new GridCells(this)), marks_(new CellMarks(this))
+    : QTableView(parent), cells_(new GridCells(this)), marks_(new CellMarks(*cells_, this))
 {
     setModel(cells_);
     setItemDelegate(marks_);

@@ -12,6 +12,7 @@
 
 #include "pass/line_matcher.h"
 #include "records/grid_rows.h"
+#include "text_codec.h"
 
 namespace ui {
 
@@ -40,6 +41,8 @@ public:
     // Keeps the header row only and gives the memory of the others back; the
     // rows written next are lines of `log`.
     void Clear(std::shared_ptr<const LogLines> log);
+    // Converts the cells' text: that of the log of the last Clear.
+    const TextCodec &Codec() const { return codec_; }
     // The text of a cell, valid until the next call. Throws
     // IoError(kLogFileChanged) when its row can no longer be read from the log.
     std::string_view Cell(int col, std::int64_t row) const;
@@ -78,6 +81,7 @@ private:
 
     std::array<std::string, kColumns> header_;
     GridRows rows_;
+    TextCodec codec_;
     std::int64_t rowCount_ = 2;
     std::unordered_map<std::uint64_t, std::string> edits_;
     int shownRows_ = 1;

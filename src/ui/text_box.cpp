@@ -7,7 +7,6 @@
 #include <QtMath>
 #include <algorithm>
 
-#include "text_codec.h"
 #include "text_marks.h"
 
 namespace ui {
@@ -47,7 +46,7 @@ std::int64_t TextBox::AddLine(std::string_view line, std::int64_t number)
         return lineCount_;
     if (lineCount_ > 0 || !pending_.isEmpty())
         pending_ += '\n';
-    AppendToQString(shown, pending_);
+    codec_.AppendToQString(shown, pending_);
     numbers_.push_back(number);
     // A line break inside the line starts a paragraph of its own, unnumbered.
     numbers_.resize(numbers_.size() +
@@ -248,7 +247,7 @@ void TextBox::UpdateHighlights(bool force)
         format.setForeground(Qt::black);
         for (QTextBlock block = document()->findBlockByNumber(blocks.first);
              block.isValid() && block.blockNumber() <= blocks.second; block = block.next()) {
-            for (const CharRange &range : FindMarks(highlight_, block.text())) {
+            for (const CharRange &range : FindMarks(highlight_, block.text(), codec_)) {
                 highlights_.push_back({block.blockNumber(), range.Begin, range.End});
                 QTextCursor cursor(block);
                 cursor.setPosition(block.position() + static_cast<int>(range.Begin));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pass/line_matcher.h"
+#include "text_codec.h"
 
 namespace ui {
 
@@ -30,6 +31,8 @@ public:
     std::int64_t AddLine(std::string_view line, std::int64_t number = 0);
     std::int64_t LineCount() const { return lineCount_; }
     void Clear();
+    // The lines added next are of a log that `codec` converts.
+    void SetCodec(TextCodec codec) { codec_ = codec; }
 
     // Word wrap on: vertical scroll bar only; off: both.
     void SetWordWrap(bool wrap);
@@ -92,6 +95,7 @@ private:
     std::int64_t lineCount_ = 0;
     qsizetype chars_ = 0;
     QString pending_;
+    TextCodec codec_;
     Gutter *gutter_;
     // The gutter's number of each paragraph of the text, collected ones included.
     std::vector<std::int64_t> numbers_;

@@ -4,31 +4,9 @@
 
 namespace ui {
 
-namespace {
-
-// The window shows one log at a time, from the window's thread.
-TextEncoding currentEncoding = TextEncoding::Windows1252;
-
-bool IsUtf8()
+void TextCodec::AppendToQString(std::string_view bytes, QString &out) const
 {
-    return currentEncoding != TextEncoding::Windows1252;
-}
-
-} // namespace
-
-void SetTextEncoding(TextEncoding encoding)
-{
-    currentEncoding = encoding;
-}
-
-TextEncoding CurrentTextEncoding()
-{
-    return currentEncoding;
-}
-
-void AppendToQString(std::string_view bytes, QString &out)
-{
-    if (IsUtf8()) {
+    if (utf8_) {
         out += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         return;
     }
@@ -39,16 +17,16 @@ void AppendToQString(std::string_view bytes, QString &out)
         dst[i] = QChar(windows1252::CodePoint(static_cast<unsigned char>(bytes[i])));
 }
 
-QString ToQString(std::string_view bytes)
+QString TextCodec::ToQString(std::string_view bytes) const
 {
     QString out;
     AppendToQString(bytes, out);
     return out;
 }
 
-std::string ToBytes(const QString &text)
+std::string TextCodec::ToBytes(const QString &text) const
 {
-    if (IsUtf8())
+    if (utf8_)
         return text.toStdString();
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
@@ -57,9 +35,9 @@ std::string ToBytes(const QString &text)
     return out;
 }
 
-qsizetype CharCount(std::string_view bytes)
+qsizetype TextCodec::CharCount(std::string_view bytes) const
 {
-    if (!IsUtf8())
+    if (!utf8_)
         return static_cast<qsizetype>(bytes.size());
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).size();
 }

@@ -1,21 +1,20 @@
 #include "text_marks.h"
 
-#include "text_codec.h"
-
 namespace ui {
 
-std::vector<CharRange> FindMarks(const LineMatcher &matcher, const QString &shown)
+std::vector<CharRange> FindMarks(const LineMatcher &matcher, const QString &shown,
+                                 const TextCodec &codec)
 {
     std::vector<CharRange> marks;
     if (matcher.Empty())
         return marks;
     // Places in bytes, which a UTF-8 character outnumbers.
-    const std::string bytes = ToBytes(shown);
+    const std::string bytes = codec.ToBytes(shown);
     const std::string_view view(bytes);
     for (const TextRange &range : matcher.FindAll(bytes)) {
-        const qsizetype begin = CharCount(view.substr(0, range.Begin));
+        const qsizetype begin = codec.CharCount(view.substr(0, range.Begin));
         marks.push_back(
-            {begin, begin + CharCount(view.substr(range.Begin, range.End - range.Begin))});
+            {begin, begin + codec.CharCount(view.substr(range.Begin, range.End - range.Begin))});
     }
     return marks;
 }

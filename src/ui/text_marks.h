@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pass/line_matcher.h"
+#include "text_codec.h"
 
 namespace ui {
 
@@ -14,8 +15,10 @@ struct CharRange {
     bool operator==(const CharRange &) const = default;
 };
 
-// Where `matcher` finds its text in `shown`, as ranges of its characters: the
-// one search behind the marks of the text box and of the grid's cells.
-std::vector<CharRange> FindMarks(const LineMatcher &matcher, const QString &shown);
+// Where `matcher` finds its text in `shown`, a text of the log that `codec`
+// converts, as ranges of its characters: the one search behind the marks of
+// the text box and of the grid's cells.
+std::vector<CharRange> FindMarks(const LineMatcher &matcher, const QString &shown,
+                                 const TextCodec &codec);
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -245,13 +246,14 @@ void CommandWindowTest::commandMatchesTheWindow()
         // The Users tree after the import, one connection per line.
         auto *users = f.Get<ui::TreeView>("Users");
         QList<QByteArrayList> tree;
+        const ui::TextCodec codec(f.form->Log().Encoding());
         for (int u = 0; u < users->topLevelItemCount(); ++u) {
             const QTreeWidgetItem *user = users->topLevelItem(u);
-            const QByteArray name = Bytes(ui::ToBytes(user->text(0)));
+            const QByteArray name = Bytes(codec.ToBytes(user->text(0)));
             if (user->childCount() == 0)
                 tree << QByteArrayList{name};
             for (int i = 0; i < user->childCount(); ++i)
-                tree << QByteArrayList{name, Bytes(ui::ToBytes(user->child(i)->text(0)))};
+                tree << QByteArrayList{name, Bytes(codec.ToBytes(user->child(i)->text(0)))};
         }
         // Whole statements change the units that feed the tree.
         std::vector<std::string> usersArgs = {"--users", log.toStdString()};
@@ -303,13 +305,32 @@ void CommandWindowTest::commandMatchesTheWindow()
             QCOMPARE(object.value("line").toInteger(),
                      tab ? cells.RowNumber(i + 1) : f.form->Filtered().LineOf(i) + 1);
             if (!tab) {
-                QCOMPARE(object.value("text").toString(), ui::ToQString(f.form->Filtered()[i]));
+                QCOMPARE(object.value("text").toString(), codec.ToQString(f.form->Filtered()[i]));
                 continue;
             }
             for (int col = 0; col < 10; ++col)
-                QCOMPARE(object.value(ui::ToQString(cells.Cell(col, 0))).toString(),
-                         ui::ToQString(cells.Cell(col, i + 1)));
+                QCOMPARE(object.value(cells.Codec().ToQString(cells.Cell(col, 0))).toString(),
+                         cells.Codec().ToQString(cells.Cell(col, i + 1)));
         }
+
+        // The summary window's groups are the command's, row for row (rows
+        // of equal count in any order).
+        f.Click("SummaryBtn");
+        auto *table = f.Get<QTableWidget>("SummaryTable");
+        QList<QByteArrayList> groups;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QByteArrayList row;
+            for (int col = 0; col < table->columnCount(); ++col)
+                row << Bytes(ui::TextCodec().ToBytes(table->item(r, col)->text()));
+            groups << row;
+        }
+        std::vector<std::string> summaryArgs = args;
+        summaryArgs.insert(summaryArgs.begin(), "--summary");
+        QList<QByteArrayList> summary = TsvRows(RunCommand(summaryArgs).Out);
+        summary.removeFirst();
+        std::sort(groups.begin(), groups.end());
+        std::sort(summary.begin(), summary.end());
+        QVERIFY2(groups == summary, describe);
 
         // The grid's cells, header row first.
         if (tab) {
@@ -328,9 +349,9 @@ void CommandWindowTest::commandMatchesTheWindow()
     }
 }
 
-// "Stop on full box" checked: the grid stops at 500 rows and the save writes
-// them, as --limit 500 does. The text box stops at 10,000 lines, but the
-// save writes the line it refused too; --limit writes what the box took.
+// "Stop on full box" checked: the save writes the rows and lines shown, as
+// --limit does: 499 rows (the grid's 500th begins the next page) and the
+// 10,000 lines the text box took.
 void CommandWindowTest::limitStopsAsAFullBoxDoes()
 {
     for (const bool tab : {true, false}) {
@@ -349,14 +370,13 @@ void CommandWindowTest::limitStopsAsAFullBoxDoes()
         f.Click("SaveBtn");
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray expected = file.readAll();
-        const int limit = tab ? 500 : 10000;
-        if (!tab)
-            expected.chop(QByteArray("SELECT 10000\r\n").size());
+        const QByteArray expected = file.readAll();
+        const int limit = tab ? 499 : 10000;
         const CommandRun run =
             RunCommand({"--select", "--limit", std::to_string(limit), path.toStdString()});
         QCOMPARE(Bytes(run.Out), expected);
         QCOMPARE(expected.count('\n'), limit);
+        QCOMPARE(f.Panel(4), QString("Saved %1 lines to saved.txt").arg(tab ? "499" : "10,000"));
     }
 }
 

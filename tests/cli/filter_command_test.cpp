@@ -11,7 +11,9 @@
 #include "../engine/temp_dir.h"
 #include "command_runner.h"
 #include "filter_arguments.h"
+#include "log_input.h"
 #include "records/option_boxes.h"
+#include "store/io_error.h"
 
 namespace {
 
@@ -174,6 +176,67 @@ TEST_F(FilterCommand, WritesEachOutputForm)
     }
 }
 
+// The summary takes every filter option and writes its groups in any order
+// asked for, as TSV with a header or as JSON.
+TEST_F(FilterCommand, WritesTheStatementSummary)
+{
+    const std::string tab =
+        Log("tab.log", TabLine("SQL", "joe", "12", "d1", "select a from t where b=1") +
+                           TabLine("SQL", "bob", "5", "d2", "SELECT a FROM t WHERE b = 'x'") +
+                           TabLine("SQL", "bob", "5", "d0", "delete t") +
+                           TabLine("SQL", "bob", "6", "d3", "select c from u"));
+    const std::string text = Log("text.log", kTextLog);
+    const std::string header = "count\tshare\tfirst\tlast\tusers\tconnections\ttop_user\t"
+                               "duration\tduration_mean\tduration_max\tcpu\treads\twrites\t"
+                               "statement\texample\n";
+    const OutputCase cases[] = {
+        {"tab, by count",
+         {"--summary", "--all"},
+         true,
+         header + "2\t50.00\td1\td2\t2\t2\tBOB(DOM/LOGIN)\t16\t8.00\t8\t18\t20\t22\t"
+                  "select a from t where b = ?\tselect a from t where b=1\n"
+                  "1\t25.00\td0\td0\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "delete t\tdelete t\n"
+                  "1\t25.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "select c from u\tselect c from u\n",
+         0},
+        {"filters and sort",
+         {"--select", "--user", "bob(dom/login)", "--summary", "--sort", "statement"},
+         true,
+         header + "1\t50.00\td2\td2\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "select a from t where b = ?\tSELECT a FROM t WHERE b = 'x'\n"
+                  "1\t50.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
+                  "select c from u\tselect c from u\n",
+         0},
+        {"json",
+         {"--delete", "--summary", "--json"},
+         true,
+         "{\"count\":1,\"share\":100.00,\"first\":\"d0\",\"last\":\"d0\",\"users\":1,"
+         "\"connections\":1,\"top_user\":\"BOB(DOM/LOGIN)\",\"duration\":8,"
+         "\"duration_mean\":8.00,\"duration_max\":8,\"cpu\":9,\"reads\":10,\"writes\":11,"
+         "\"statement\":\"delete t\",\"example\":\"delete t\"}\n",
+         0},
+        // A text statement runs to the next comment line; its date is the
+        // header's date region.
+        {"text log: no figures",
+         {"--summary", "--delete"},
+         false,
+         header + "1\t100.00\t2001-02-04 11:00:00.00\t2001-02-04 11:00:00.00\t1\t1\tBOB(D/X)"
+                  "\t\t\t\t\t\t\tdelete from orders update t set a = ?\t"
+                  "delete from orders\\nupdate t set a=1\n",
+         0},
+        {"none", {"--summary", "--insert"}, false, header, 1},
+    };
+    for (const OutputCase &c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(c.Tab ? tab : text);
+        const CommandRun run = RunCommand(args);
+        EXPECT_EQ(run.Out, c.Out) << c.Name;
+        EXPECT_EQ(run.Status, c.Status) << c.Name;
+        EXPECT_EQ(run.Err, "") << c.Name;
+    }
+}
+
 TEST_F(FilterCommand, ReadsStandardInputAndPipes)
 {
     // A dash is standard input, which may be a pipe that is not seekable.
@@ -214,6 +277,19 @@ TEST_F(FilterCommand, ReportsAFullOutput)
     ::close(full);
 }
 
+std::string StartLineError(const std::string &value)
+{
+    return "sifterra-filter: --start-line needs a whole number of lines from 0 to 2147483647, "
+           "not '" +
+           value + "'";
+}
+
+std::string LimitError(const std::string &value)
+{
+    return "sifterra-filter: --limit needs a whole number of lines from 1 to 2147483647, not '" +
+           value + "'";
+}
+
 // Bad command lines, run as a shell runs the program: each gets its message
 // on standard error, nothing on standard output, and status 2.
 TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
@@ -230,16 +306,17 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
         {{"-s", log}, "sifterra-filter: unknown option '-s'" + try_help},
         {{log, "--include"}, "sifterra-filter: option '--include' needs a value" + try_help},
         {{"--select=yes", log}, "sifterra-filter: option '--select' takes no value" + try_help},
-        {{"--start-line", "1a", log},
-         "sifterra-filter: --start-line: '1a' is not a valid integer value" + try_help},
-        {{"--start-line=12 ", log},
-         "sifterra-filter: --start-line: '12 ' is not a valid integer value" + try_help},
-        {{"--start-line", "99999999999", log},
-         "sifterra-filter: --start-line: '99999999999' is not a valid integer value" + try_help},
-        {{"--limit", "0", log},
-         "sifterra-filter: --limit needs a whole number of lines above 0, not '0'" + try_help},
-        {{"--limit", "ten", log},
-         "sifterra-filter: --limit needs a whole number of lines above 0, not 'ten'" + try_help},
+        // One parser for both counts of lines, each with its least value.
+        {{"--start-line", "1a", log}, StartLineError("1a") + try_help},
+        {{"--start-line=12 ", log}, StartLineError("12 ") + try_help},
+        {{"--start-line", "99999999999", log}, StartLineError("99999999999") + try_help},
+        {{"--start-line", "2147483648", log}, StartLineError("2147483648") + try_help},
+        {{"--start-line", "-5", log}, StartLineError("-5") + try_help},
+        {{"--start-line", "", log}, StartLineError("") + try_help},
+        {{"--limit", "0", log}, LimitError("0") + try_help},
+        {{"--limit", "ten", log}, LimitError("ten") + try_help},
+        {{"--limit", "-1", log}, LimitError("-1") + try_help},
+        {{"--limit", "", log}, LimitError("") + try_help},
         {{"--spid", "5", log}, "sifterra-filter: --spid needs --user" + try_help},
         {{"--regex", "--include", "(t", log},
          "sifterra-filter: --include \"(t\" is no valid regular expression: missing ): (t" +
@@ -257,6 +334,11 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
         {{"--grid", log},
          "sifterra-filter: " + log +
              ": a text trace log has no grid; --grid needs a tab-delimited log\n"},
+        {{"--sort", "count", log}, "sifterra-filter: --sort needs --summary" + try_help},
+        {{"--summary", "--sort", "Count", log},
+         "sifterra-filter: --sort: no summary column 'Count'" + try_help},
+        {{"--summary", "--count", log},
+         "sifterra-filter: --summary is written as TSV, or with --json as JSON" + try_help},
     };
     for (const BadCase &c : cases) {
         const CommandRun run = RunProgram(SIFTERRA_FILTER, c.Args);
@@ -264,6 +346,131 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
         EXPECT_EQ(run.Err, c.Err);
         EXPECT_EQ(run.Out, "") << c.Err;
     }
+}
+
+// Both counts are read by the rules of the window's start line box: blanks
+// before the number, "$" for hexadecimal.
+TEST_F(FilterCommand, CountsOfLinesTakeTheBoxsRules)
+{
+    const std::string log = Log("text.log", kTextLog);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--start-line", " 5"}, "1\n"},
+        {{"--limit", " 5"}, "5\n"},
+        {{"--limit", "$2"}, "2\n"},
+        {{"--start-line", "0"}, "6\n"},
+    };
+    for (const auto &[args, out] : cases) {
+        std::vector<std::string> all = {"--all", "--count"};
+        all.insert(all.end(), args.begin(), args.end());
+        all.push_back(log);
+        const CommandRun run = RunCommand(all);
+        EXPECT_EQ(run.Out, out) << args[1];
+        EXPECT_EQ(run.Status, 0) << run.Err;
+    }
+}
+
+// Standard output that is the log itself would grow it without end (>>) or
+// overwrite it while it is read (1<>): refused before anything is read, as
+// grep refuses it. A copy of the log is another file.
+TEST_F(FilterCommand, RefusesToWriteOntoTheLog)
+{
+    const std::string log = Log("c.log", kTextLog);
+    const std::string copy = Log("copy.log", kTextLog);
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        bool fromStandardInput;
+        std::string outputFile;
+        int status;
+    };
+    const Case cases[] = {
+        {"named log appended to", {"--all", log}, false, log, 2},
+        {"standard input appended to", {"--all", "-"}, true, log, 2},
+        {"whole statements", {"--all", "--whole", log}, false, log, 2},
+        {"a copy", {"--all", log}, false, copy, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(log, kTextLog);
+        WriteBytes(copy, kTextLog);
+        const int in = ::open(log.c_str(), O_RDONLY);
+        const int out = ::open(c.outputFile.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(out, 0);
+        CapturedFile err;
+        EXPECT_EQ(RunFilterCommand(c.args, c.fromStandardInput ? in : 0, out, err.Fd()), c.status);
+        ::close(in);
+        ::close(out);
+        if (c.status == 2) {
+            const std::string name = c.fromStandardInput ? "(standard input)" : log;
+            EXPECT_EQ(err.Contents(),
+                      "sifterra-filter: " + name + ": input file is also the output\n");
+        }
+        EXPECT_EQ(ReadBytes(log), kTextLog);
+    }
+}
+
+// A log edited in place while it is read, keeping its size, gives counts
+// that are no longer the log's: the command says so and fails.
+TEST_F(FilterCommand, TellsALogChangedWhileRead)
+{
+    const std::string log = Log("c.log", kTextLog);
+    CommandInput input(log, 0);
+    ASSERT_FALSE(input.FirstLineHead().empty());
+    std::string edited = kTextLog;
+    edited.replace(edited.find("SELECT"), 6, "UPDATE");
+    {
+        // In place, as an editor that keeps the file does.
+        const int fd = ::open(log.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, edited.data(), edited.size(), 0), ssize_t(edited.size()));
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
+        ASSERT_EQ(::futimens(fd, later), 0);
+        ::close(fd);
+    }
+    while (input.NextBlock()) {
+    }
+    try {
+        input.CheckUnchanged();
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(std::string(e.what()), log + ": the log changed while it was read");
+    }
+}
+
+// A regular file on standard input is indexed as a named log is, not read
+// into memory: whole statements of it come out alike.
+TEST_F(FilterCommand, IndexesAFileOnStandardInput)
+{
+    const std::string log = Log("c.log", kTextLog);
+    const int in = ::open(log.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    const std::shared_ptr<const LogLines> lines = ReadCommandInput("-", in);
+    ::close(in);
+    EXPECT_EQ(lines->Count(), 6);
+    // A store that reads its file again checks it: a changed file is told.
+    WriteBytes(log, kTextLog + "select 2\r\n");
+    EXPECT_THROW(lines->CheckUnchanged(), IoError);
+}
+
+// A Ctrl+Z before the file's last byte ends the log; what it hides is told on
+// standard error, and the lines before it are the log's.
+TEST_F(FilterCommand, TellsTheBytesACtrlZHides)
+{
+    const std::string log = Log("z.log", "select 1\r\n\x1Aselect 2\r\n");
+    const std::string said =
+        ": the log ends at a Ctrl+Z at byte 10; 10 bytes after it are not read\n";
+    for (const bool whole : {false, true}) {
+        std::vector<std::string> args = {"--all", "--count", log};
+        if (whole)
+            args.insert(args.begin(), "--whole");
+        const CommandRun run = RunCommand(args);
+        EXPECT_EQ(run.Out, "1\n");
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Err, "sifterra-filter: " + log + said) << whole;
+    }
+    // As the last byte it is the old end-of-file mark, and nothing is said.
+    EXPECT_EQ(RunCommand({"--all", Log("end.log", "select 1\r\n\x1A")}).Err, "");
 }
 
 TEST_F(FilterCommand, ProgramGivesGrepsStatuses)
@@ -333,6 +540,18 @@ TEST(FilterArguments, ArgumentsInUtf8BecomeTheLogsBytes)
     EXPECT_EQ(ParseFilterArguments(std::vector<std::string>{"--", "--all"}).LogName, "--all");
 }
 
+// Arguments come in the locale's character set and are parsed as UTF-8.
+TEST(FilterArguments, ArgumentsAreDecodedFromTheLocale)
+{
+    const std::vector<std::string> latin1 = {"--include", "\xDC", "x.log"};
+    EXPECT_EQ(ArgumentsInUtf8(latin1, "ISO-8859-1")[1], "\xC3\x9C");
+    // UTF-8, the C locale and a set the system cannot convert leave them.
+    for (const char *codeset : {"UTF-8", "ANSI_X3.4-1968", "NO-SUCH-SET"})
+        EXPECT_EQ(ArgumentsInUtf8(latin1, codeset), latin1) << codeset;
+    // A byte the set does not have stays as it is.
+    EXPECT_EQ(ArgumentsInUtf8({"\xFF"}, "ASCII"), std::vector<std::string>{"\xFF"});
+}
+
 // A log in UTF-8 or UTF-16: the texts given are matched as UTF-8, every
 // letter's case ignored; the lines come out in the log's encoding, JSON in
 // UTF-8.
@@ -382,6 +601,23 @@ TEST(FilterCommandEncoding, TextsAndOutputFollowTheLogsEncoding)
          0,
          "{\"line\":1,\"text\":\"a\xEF\xBF\xBD\"}\n"},
         {"unknown encoding", {"--encoding", "ebcdic", "-"}, utf8Log, 2, ""},
+        // Expressions beyond the code page are taken in the log's encoding,
+        // not first in Windows-1252 ("??" is no expression).
+        {"regex beyond Windows-1252",
+         {"--all", "--regex", "--include", "\xD0\x98\xD0\xB2", "--count", "-"},
+         utf8Log,
+         0,
+         "1\n"},
+        {"regex with a code point",
+         {"--all", "--regex", "--encoding", "utf-8", "--include", "\\x{418}", "--count", "-"},
+         utf8Log,
+         0,
+         "1\n"},
+        {"Windows-1252 log",
+         {"--all", "--regex", "--include", "\xC3\x9C", "--count", "-"},
+         "-- \xDC\r\n",
+         0,
+         "1\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -297,6 +297,37 @@ TEST(Encoding, Utf8DetectedWhereverACharacterLies)
     }
 }
 
+// The blocks' two steps may overlap, as when a second thread reads ahead:
+// the next block is read while the one before still has its lines found.
+// The check must still see every piece in order.
+TEST(Encoding, Utf8CheckedInOrderWhileTheNextBlockIsRead)
+{
+    // Characters of two bytes across pieces' ends; every other line starts a
+    // byte later.
+    std::string run;
+    for (int i = 0; i < 45; ++i)
+        run += "\xC3\xA9";
+    std::string text;
+    for (int line = 0; line < 200; ++line)
+        text += (line % 2 == 0 ? "" : "x") + run + "\r\n";
+    for (const std::size_t readSize : {256, 1000, 4096})
+        for (const int shares : {1, TwoStepLineSource::kShares / 2, TwoStepLineSource::kShares}) {
+            MemoryInput input(text);
+            BlockReader reader(input, text.size(), 0, readSize);
+            Utf8Check check;
+            reader.CheckUtf8(check);
+            std::int64_t lines = 0;
+            for (LineBlock *read = reader.ReadBytes(shares); read != nullptr;) {
+                LineBlock *next = reader.ReadBytes(shares);
+                const LineBlock *block = reader.FindLines(read);
+                lines += block->EndLine() - block->FirstLine();
+                read = next;
+            }
+            EXPECT_EQ(lines, 200) << readSize << " / " << shares;
+            EXPECT_TRUE(check.IsUtf8()) << "reads of " << readSize << ", " << shares << " shares";
+        }
+}
+
 // The units of any stretch of a block, counted in its pieces beyond ASCII
 // alone, are those of all its bytes: characters that straddle a piece's
 // start or end, stretches that begin or end inside a piece or a character.

@@ -10,16 +10,14 @@
 
 namespace {
 
-// The line as the pass hands it over: trimmed and upper-cased.
+// The line as the pass hands it over: trimmed.
 struct PreparedLine {
     std::string text;
-    std::string upper;
     LineView view;
 
-    PreparedLine(std::string_view raw, std::int64_t number)
-        : text(text::Trim(raw)), upper(text::UpperCase(text))
+    PreparedLine(std::string_view raw, std::int64_t number) : text(text::Trim(raw))
     {
-        view = {text, upper, number};
+        view = {text, number};
     }
 };
 

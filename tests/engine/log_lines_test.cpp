@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -111,6 +112,34 @@ TEST(LogLines, FromTextFollowsTheLineRules)
     }
 }
 
+// A Ctrl+Z before the last byte hides what follows it: where it lies and how
+// much it hides is told. As the last byte it is the old end-of-file mark.
+TEST(LogLines, TellsACtrlZThatHidesBytes)
+{
+    const struct {
+        const char *name;
+        std::string data;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> hidden;
+    } cases[] = {
+        {"none", "a\r\nb\r\n", std::nullopt},
+        {"the last byte", "a\r\n\x1A", std::nullopt},
+        {"before the end",
+         "a\r\n\x1A"
+         "bc\r\n",
+         std::pair<std::uint64_t, std::uint64_t>{3, 4}},
+        {"after a mark",
+         "\xEF\xBB\xBF"
+         "a\x1A\x1A",
+         std::pair<std::uint64_t, std::uint64_t>{4, 1}},
+    };
+    for (const auto &c : cases) {
+        const auto log = LogLines::FromText(c.data, 2);
+        EXPECT_EQ(log->HiddenByCtrlZ(), c.hidden) << c.name;
+    }
+    EXPECT_EQ(CtrlZMessage(3, 4),
+              "the log ends at a Ctrl+Z at byte 3; 4 bytes after it are not read");
+}
+
 TEST(LogLines, FromTextLongLine)
 {
     const std::string big(5u << 20, 'x');
@@ -169,7 +198,7 @@ TEST(LineBlock, LineAtFromAnEarlierLine)
     BlockReader reader(input, data.size());
     const LineBlock *block = reader.NextBlock();
     ASSERT_NE(block, nullptr);
-    ASSERT_EQ(block->Data().size(), data.size());
+    ASSERT_EQ(block->Bytes().size(), data.size());
     // The line of `offset`, walked byte by byte: the first whose CR is not
     // before it.
     std::int64_t holder = 0;

@@ -30,6 +30,8 @@ class FakeOutput : public PassOutput {
 public:
     std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
     std::vector<std::string> Text;
+    // The log line (0-based) of each line of Text.
+    std::vector<std::int64_t> TextLines;
     std::vector<Row> Grid;
     // The lines the pass told as it entered them into FilteredLines.
     std::vector<std::string> Entered;
@@ -37,10 +39,12 @@ public:
     std::vector<std::pair<std::int64_t, std::size_t>> FoundShown;
     std::function<Pause()> OnPause = [] { return Pause::Continue; };
 
-    std::int64_t AddTextLine(std::string_view line) override
+    std::int64_t AddTextLine(std::int64_t line, std::string_view text) override
     {
-        if (static_cast<std::int64_t>(Text.size()) < Capacity)
-            Text.emplace_back(line);
+        if (static_cast<std::int64_t>(Text.size()) < Capacity) {
+            Text.emplace_back(text);
+            TextLines.push_back(line);
+        }
         return static_cast<std::int64_t>(Text.size());
     }
     void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &) override
@@ -79,6 +83,9 @@ struct PassResult {
     Tree Users;
     Row Record{};
     std::vector<std::string> Entered;
+    // What a save writes after the pass.
+    std::vector<std::string> Saved;
+    std::vector<std::int64_t> TextLines;
 };
 
 inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines,
@@ -111,6 +118,13 @@ inline std::vector<std::string> EntriesOf(const FilteredLines &filtered)
     return out;
 }
 
+inline std::vector<std::string> SavedOf(const FilteredLines &filtered)
+{
+    std::vector<std::string> out;
+    filtered.ForEachText([&](std::string_view text) { out.emplace_back(text); });
+    return out;
+}
+
 inline TraceRecord RecordOf(const Row &cols)
 {
     TraceRecord record;
@@ -139,8 +153,10 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOption
         context.LogEnd = &*setup.LogEnd;
     FilterPass pass(context, options, output);
     pass.Run();
-    return {output.Text,       output.Grid,    EntriesOf(filtered), pass.FoundCount(),
-            pass.ShownCount(), NodesOf(users), record.RecordCols,   output.Entered};
+    return {output.Text,       output.Grid,       EntriesOf(filtered),
+            pass.FoundCount(), pass.ShownCount(), NodesOf(users),
+            record.RecordCols, output.Entered,    SavedOf(filtered),
+            output.TextLines};
 }
 
 inline PassResult RunPass(const PassSetup &setup)

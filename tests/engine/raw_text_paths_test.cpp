@@ -219,15 +219,13 @@ TEST(ClassifyLine, RawTextsClassifyAsTheirUpperCaseCopies)
         record.RecordColsUpper[kCommandCol] = text::UpperCase(command);
         record.RecordCols[kTypeCol] = type;
         record.RecordColsUpper[kTypeCol] = text::UpperCase(type);
-        const std::string upper = text::UpperCase(lineText);
-        const LineView copied{lineText, upper, round};
-        const LineView raw{lineText, {}, round};
+        const LineView line{lineText, round};
 
         ClassifyState copiedState{{"-- earlier", 1}, {}};
         ClassifyState rawState = copiedState;
-        const LineClass a = reference::ClassifyLine(options, grid, copied, record, copiedState);
+        const LineClass a = reference::ClassifyLine(options, grid, line, record, copiedState);
         const LineClass b =
-            ClassifyLine(options, grid, raw, grid ? command : lineText, type, rawState);
+            ClassifyLine(options, grid, line, grid ? command : lineText, type, rawState);
         ASSERT_EQ(std::tie(a.KindMatched, a.Selected, a.IsComment, a.FeedsUsers),
                   std::tie(b.KindMatched, b.Selected, b.IsComment, b.FeedsUsers))
             << lineText << " / " << command << " / " << type;

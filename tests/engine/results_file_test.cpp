@@ -1,13 +1,17 @@
 #include "results/results_file.h"
 #include "store/io_error.h"
 #include "store/log_lines.h"
+#include "store/log_reader.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,6 +155,101 @@ TEST_F(ResultsFileTest, CannotCreateOutputFile)
     auto entries = dir_.Entries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"folder", "plain.txt", "read-only.txt"}));
+}
+
+// A read-only file system: the reason is given for a file that exists as
+// for a new one. Needs the right to mount.
+TEST_F(ResultsFileTest, ReadOnlyFileSystemIsTheReason)
+{
+    const std::string mounted = dir_.File("ro");
+    fs::create_directory(mounted);
+    if (::mount("tmpfs", mounted.c_str(), "tmpfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    const std::string existing = mounted + "/old.txt";
+    WriteBytes(existing, "old");
+    ASSERT_EQ(::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(CreateError(existing), CannotCreateBecause(EROFS));
+    EXPECT_EQ(CreateError(mounted + "/new.txt"), CannotCreateBecause(EROFS));
+    ::umount(mounted.c_str());
+}
+
+// A save killed where no handler runs (SIGKILL) leaves its new file; the next
+// save in that folder removes it, and only what is surely such a leftover:
+// named after a process that has ended, and the user's own.
+TEST_F(ResultsFileTest, NextSaveRemovesLeftoversOfEndedSaves)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string ended = ".sifterra-" + std::to_string(child) + "-Ab12Cd";
+    const std::string running = ".sifterra-" + std::to_string(::getpid()) + "-Ef34Gh";
+    const std::string othersUser = ".sifterra-" + std::to_string(child) + "-Ij56Kl";
+    const std::string unnamed = ".sifterra-Mn78Op";
+    for (const std::string &name : {ended, running, othersUser, unnamed})
+        WriteBytes(dir_.File(name), "part");
+    ASSERT_EQ(::chown(dir_.File(othersUser).c_str(), 65534, 65534), 0);
+
+    const std::string target = dir_.File("out.txt");
+    std::vector<std::string> whileWriting;
+    ResultsFile file(target, {[&](int fd, const char *data, std::size_t count) {
+                         whileWriting = dir_.Entries();
+                         return static_cast<long>(::write(fd, data, count));
+                     }});
+    const AllLines lines("new");
+    file.WriteAndCommit(lines.filtered);
+    // The new file itself bears this process's number.
+    const std::string ours = ".sifterra-" + std::to_string(::getpid()) + "-";
+    EXPECT_EQ(std::count_if(whileWriting.begin(), whileWriting.end(),
+                            [&](const std::string &name) { return name.starts_with(ours); }),
+              2);
+    auto entries = dir_.Entries();
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> kept = {othersUser, running, unnamed, "out.txt"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries, kept);
+}
+
+// A log edited in place while the save reads it, keeping its size: what was
+// written is not the log's lines, so the target stays as it was.
+TEST_F(ResultsFileTest, LogEditedInPlaceWhileSavedLeavesTheTarget)
+{
+    const std::string log = dir_.File("trace.log");
+    const std::string before = "select 1\r\nselect 2\r\n";
+    WriteBytes(log, before);
+    const std::shared_ptr<LogLines> lines = ReadLogFile(log, {});
+    FilteredLines filtered;
+    filtered.Clear(lines);
+    filtered.Add(0);
+    filtered.Add(1);
+    const std::string target = dir_.File("out.txt");
+    WriteBytes(target, "old");
+    ResultsFile file(target, {[&](int fd, const char *data, std::size_t count) {
+                         const int edit = ::open(log.c_str(), O_WRONLY);
+                         EXPECT_EQ(::pwrite(edit, "update", 6, 0), 6);
+                         const struct timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
+                         ::futimens(edit, later);
+                         ::close(edit);
+                         return static_cast<long>(::write(fd, data, count));
+                     }});
+    try {
+        file.WriteAndCommit(filtered);
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_STREQ(e.what(), kLogFileChanged);
+    }
+    EXPECT_EQ(ReadBytes(target), "old");
+    auto entries = dir_.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"out.txt", "trace.log"}));
+    // The log's own file is known under any name, a copy is not.
+    const std::string link = dir_.File("link.log");
+    fs::create_symlink(log, link);
+    EXPECT_TRUE(lines->IsFile(log));
+    EXPECT_TRUE(lines->IsFile(link));
+    EXPECT_FALSE(lines->IsFile(target));
+    EXPECT_FALSE(lines->IsFile(dir_.File("missing.log")));
 }
 
 TEST_F(ResultsFileTest, GivenUpBeforeWritingLeavesTheOldFile)
@@ -387,6 +486,9 @@ struct LinkCase {
     bool dangling;
     bool throughSafeLink; // reached through a link of our own elsewhere
     const char *error;    // empty when the link is followed
+    // The link is a folder of the path (shared/dirlink/out.txt), not its
+    // last name.
+    bool folderLink = false;
 };
 
 constexpr const char *kFollowed = "";
@@ -408,6 +510,11 @@ TEST_F(ResultsFileTest, LinksInSharedFoldersFollowTheSystemsRule)
         {"sticky folder not writable by all", 01775, kMe, kOther, false, false, kFollowed},
         {"our link to nothing", 01777, kMe, kMe, true, false,
          "Cannot create output file: No such file or directory"},
+        {"another user's folder link", 01777, kMe, kOther, false, false, kPlanted, true},
+        {"our folder link", 01777, kMe, kMe, false, false, kFollowed, true},
+        {"the folder owner's folder link", 01777, kOther, kOther, false, false, kFollowed, true},
+        {"another user's folder link reached through ours", 01777, kMe, kOther, false, true,
+         kPlanted, true},
     };
     const bool root = ::geteuid() == 0;
     for (const LinkCase &c : kCases) {
@@ -417,13 +524,15 @@ TEST_F(ResultsFileTest, LinksInSharedFoldersFollowTheSystemsRule)
             continue;
         }
         const TempDir scratch;
-        const std::string real = scratch.File("real.txt");
+        const std::string realFolder = scratch.File("real");
+        fs::create_directory(realFolder);
+        const std::string real = realFolder + "/out.txt";
         if (!c.dangling)
             WriteBytes(real, "old");
         const std::string shared = scratch.File("shared");
         fs::create_directory(shared);
-        const std::string link = shared + "/out.txt";
-        fs::create_symlink(real, link);
+        const std::string link = shared + (c.folderLink ? "/dirlink" : "/out.txt");
+        fs::create_symlink(c.folderLink ? realFolder : real, link);
         if (c.linkOwner != kMe) {
             ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
         }
@@ -433,9 +542,11 @@ TEST_F(ResultsFileTest, LinksInSharedFoldersFollowTheSystemsRule)
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
         std::string target = link;
         if (c.throughSafeLink) {
-            target = scratch.File("mine.txt");
+            target = scratch.File("mine");
             fs::create_symlink(link, target);
         }
+        if (c.folderLink)
+            target += "/out.txt";
 
         const AllLines lines("new");
         std::string error;
@@ -452,7 +563,7 @@ TEST_F(ResultsFileTest, LinksInSharedFoldersFollowTheSystemsRule)
         }
         EXPECT_TRUE(fs::is_symlink(link)) << c.label;
         // No new file left behind, in either folder.
-        for (const fs::path &folder : {scratch.Path(), fs::path(shared)})
+        for (const fs::path &folder : {scratch.Path(), fs::path(shared), fs::path(realFolder)})
             for (const auto &entry : fs::directory_iterator(folder))
                 EXPECT_FALSE(entry.path().filename().string().starts_with(".sifterra-")) << c.label;
     }

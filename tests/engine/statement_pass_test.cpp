@@ -215,6 +215,38 @@ TEST(StatementPass, TextFormStatements)
     });
 }
 
+// Each line written to the text box comes with its line in the log, the
+// comment line shown after the last statement too, blank lines after it or not.
+TEST(StatementPass, TextLinesComeWithTheirLogLines)
+{
+    struct Case {
+        const char *Name;
+        bool Whole;
+        Lines Log;
+        std::vector<std::int64_t> Expected;
+    };
+    const Case cases[] = {
+        {"a comment at the end, blank lines after it",
+         true,
+         {"select a", "-- c", "", "", ""},
+         {0, 1}},
+        {"a comment at the very end", true, {"select a", "-- c"}, {0, 1}},
+        {"headers and blank lines inside",
+         true,
+         {"-- h", "", "SELECT a", "", "FROM t", "", "-- h2", ""},
+         {0, 2, 3, 4, 5, 6}},
+        {"line by line: a comment at the end", false, {"select a", "-- c"}, {0, 1}},
+        {"line by line: a header", false, {"x", "-- h", "select a", "", "-- c"}, {1, 2, 4}},
+    };
+    for (const Case &c : cases) {
+        PassSetup setup;
+        setup.Lines = c.Log;
+        setup.Options = Boxes("Select Comments");
+        setup.Options.WholeChk = c.Whole;
+        EXPECT_EQ(RunPass(setup).TextLines, c.Expected) << c.Name;
+    }
+}
+
 TEST(StatementPass, TextFormHeaderFilters)
 {
     const TreeSelection sa{"SA(CORP/SA)", "", false};
@@ -425,6 +457,7 @@ TEST(StatementPass, OneLineStatementsAsLines)
                     const std::string name = std::string(boxes) + (grid ? " grid" : " text") +
                                              " include '" + include + "'" + (user ? " user" : "");
                     EXPECT_EQ(whole.Text, lines.Text) << name;
+                    EXPECT_EQ(whole.TextLines, lines.TextLines) << name;
                     EXPECT_EQ(whole.Grid, lines.Grid) << name;
                     EXPECT_EQ(whole.Filtered, lines.Filtered) << name;
                     EXPECT_EQ(whole.Found, lines.Found) << name;

@@ -1,9 +1,9 @@
 #include "reference.h"
 
-#include <bit>
+#include <iterator>
 #include <vector>
 
-#include "text/byte_text.h"
+#include "plain_text.h"
 
 namespace reference {
 
@@ -11,18 +11,26 @@ std::int64_t Find(std::string_view needle, std::string_view haystack)
 {
     if (needle.empty())
         return 0;
-    const auto at = text::IndexOf(haystack, needle);
+    const auto at = haystack.find(needle);
     return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
 }
 
+// Field by field, each rest cut to the 2000 characters after its tab.
 void SplitRecord(std::string_view LineText, TraceRecord &record)
 {
-    const RecordLayout layout(LineText);
-    for (unsigned mask = layout.Present(); mask != 0; mask &= mask - 1) {
-        const int column = std::countr_zero(mask);
-        const std::string_view value = layout.Column(column);
-        record.RecordCols[column].assign(value);
-        record.RecordColsUpper[column] = text::UpperCase(value);
+    // The column of each field, -1 for those not shown.
+    constexpr int kColumnOfField[] = {0, 1, -1, 2, 3, 9, 5, 4, -1, -1, -1, -1, 8, 6, 7};
+    constexpr std::size_t kRestLimit = 2000;
+    std::string_view rest = LineText;
+    for (std::size_t field = 0; !rest.empty(); ++field) {
+        const std::size_t tab = rest.find('\t');
+        const std::string value(rest.substr(0, tab));
+        rest =
+            tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1, kRestLimit);
+        if (field >= std::size(kColumnOfField) || kColumnOfField[field] < 0)
+            continue;
+        record.RecordCols[kColumnOfField[field]] = value;
+        record.RecordColsUpper[kColumnOfField[field]] = plain::Upper(value);
     }
 }
 
@@ -60,8 +68,8 @@ bool MatchesComment(const UsersSelection &selection, std::string_view UpperText)
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        const TraceRecord &record, ClassifyState &state)
 {
-    const std::string_view subject =
-        GridMode ? std::string_view(record.RecordColsUpper[kCommandCol]) : line.UpperText;
+    const std::string subject =
+        GridMode ? record.RecordColsUpper[kCommandCol] : plain::Upper(std::string(line.LineText));
     return ::ClassifyLine(options, GridMode, line, subject, record.RecordColsUpper[kTypeCol],
                           state);
 }

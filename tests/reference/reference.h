@@ -33,8 +33,8 @@ bool MatchesRecord(const UsersSelection &selection, const TraceRecord &record);
 // The user filter on an upper-case text-form comment line.
 bool MatchesComment(const UsersSelection &selection, std::string_view UpperText);
 
-// Classifies the line with the statement subject taken from the upper-case
-// line (text form) or the record's "Command" column (tab-delimited form).
+// Classifies the line with the statement subject taken from a copy of the
+// line upper-cased (text form) or the record's "Command" column (tab-delimited form).
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        const TraceRecord &record, ClassifyState &state);
 

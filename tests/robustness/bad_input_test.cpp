@@ -251,7 +251,7 @@ public:
     std::int64_t TextLines = 0;
     std::int64_t Rows = 0;
 
-    std::int64_t AddTextLine(std::string_view) override
+    std::int64_t AddTextLine(std::int64_t, std::string_view) override
     {
         if (TextLines < Capacity)
             ++TextLines;

@@ -68,6 +68,7 @@ private slots:
     void fromTheGrid();
     void longLinesFromTheirStartAndEscCloses();
     void changedFileRefused();
+    void trailingCommentOfWholeStatements();
 };
 
 void ContextViewTest::linesAroundTheHit_data()
@@ -262,6 +263,22 @@ void ContextViewTest::changedFileRefused()
     QCOMPARE(Marked(f), QStringList{"select 2"});
     f.Import(f.WriteLog("u.log", "update 1\r\n"));
     QVERIFY(!View(f)->isVisible());
+}
+
+// The comment line shown after the last statement has its own number, blank
+// lines after it or not, and opens the log at itself.
+void ContextViewTest::trailingCommentOfWholeStatements()
+{
+    FormFixture f;
+    for (const char *box : {"SelectChk", "CommentsChk", "WholeChk"})
+        f.SetChecked(box, true);
+    f.Import(f.WriteLog("t.log", "select a\r\n-- c\r\n\r\n\r\n\r\n"));
+    QCOMPARE(f.ResultLines(), (QStringList{"select a", "-- c"}));
+    QCOMPARE(f.Results()->VisibleNumbers(), (std::vector<std::int64_t>{1, 2}));
+
+    DoubleClickResult(f, "-- c");
+    QTRY_VERIFY(View(f) && View(f)->isVisible());
+    QCOMPARE(Marked(f), QStringList{"-- c"});
 }
 
 QTEST_MAIN(ContextViewTest)

@@ -44,7 +44,9 @@ private slots:
     void cyrillicUserInTheTreeAndFoundByTheIncludeText();
     void utf16LogShownWithItsDamageNamed();
     void encodingChosenFromTheMenuImportsAgain();
+    void usersTreeFollowsTheEncodingChosenForALargeLog();
     void windows1252LogSaysNothingNew();
+    void ctrlZThatHidesBytesIsTold();
 };
 
 void EncodingWindowTest::cyrillicUserInTheTreeAndFoundByTheIncludeText()
@@ -120,6 +122,37 @@ void EncodingWindowTest::encodingChosenFromTheMenuImportsAgain()
     QCOMPARE(f.ResultLines().at(1), U("select N'Иванов'"));
 }
 
+// The tree's items of a log of several blocks are made while it is read:
+// they must take the text of that log, not of the one before it.
+void EncodingWindowTest::usersTreeFollowsTheEncodingChosenForALargeLog()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    const QByteArray filler = QByteArray("select 1\r\n").repeated(2500000);
+    const QString path = f.WriteLog("large.log", kCyrillicLog + filler);
+    f.Import(path);
+    QCOMPARE(f.Panel(4), QString("UTF-8"));
+    f.Get<QAction>("Windows1252Item")->trigger();
+    QCOMPARE(f.Panel(4), QString("Windows-1252"));
+
+    auto *users = f.Get<ui::TreeView>("Users");
+    QCOMPARE(users->topLevelItemCount(), 2);
+    QCOMPARE(users->topLevelItem(0)->text(0), U("Ð˜Ð²Ð°Ð½Ð¾Ð²(D/L)"));
+    QCOMPARE(users->topLevelItem(0)->child(0)->text(0), QString("51"));
+    f.Click("UserChk");
+    users->setCurrentItem(users->topLevelItem(0));
+    f.Click("FilterBtn");
+    QCOMPARE(f.ResultLines(), (QStringList{U("-- new connection USER=Ð˜Ð²Ð°Ð½Ð¾Ð²(d/l) SPID=51,"),
+                                           U("select N'Ð˜Ð²Ð°Ð½Ð¾Ð²'")}));
+
+    // And back: detected as UTF-8 again, the tree reads the same bytes as such.
+    f.Get<QAction>("DetectEncodingItem")->trigger();
+    QCOMPARE(users->topLevelItem(0)->text(0), U("ИВАНОВ(D/L)"));
+    users->setCurrentItem(users->topLevelItem(0));
+    f.Click("FilterBtn");
+    QCOMPARE(f.ResultLines().size(), 2);
+}
+
 void EncodingWindowTest::windows1252LogSaysNothingNew()
 {
     FormFixture f;
@@ -127,6 +160,21 @@ void EncodingWindowTest::windows1252LogSaysNothingNew()
     f.Import(f.WriteLog("w.log", "select caf\xe9\r\n"));
     QCOMPARE(f.Panel(4), QString());
     QCOMPARE(f.ResultLines(), (QStringList{U("select café")}));
+}
+
+// A Ctrl+Z ends the log; one before the file's last byte hides the bytes after
+// it, and panel 4 says so beside the encoding.
+void EncodingWindowTest::ctrlZThatHidesBytesIsTold()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.Import(f.WriteLog("z.log", "select 1\r\n\x1Aselect 2\r\n"));
+    QCOMPARE(f.ResultLines(), QStringList{"select 1"});
+    QCOMPARE(f.Panel(4),
+             QString("the log ends at a Ctrl+Z at byte 10; 10 bytes after it are not read"));
+    f.Import(f.WriteLog("u.log", "select N'\xD0\x98'\r\n\x1A\x1A"));
+    QCOMPARE(f.Panel(4),
+             QString("UTF-8; the log ends at a Ctrl+Z at byte 14; 1 bytes after it are not read"));
 }
 
 QTEST_MAIN(EncodingWindowTest)

@@ -11,7 +11,7 @@ QStringList FormFixture::FilteredLines() const
     QStringList lines;
     const auto &filtered = form->Filtered();
     for (std::int64_t i = 0; i < filtered.Count(); ++i)
-        lines << ui::ToQString(filtered[i]);
+        lines << ui::TextCodec(form->Log().Encoding()).ToQString(filtered[i]);
     return lines;
 }
 

@@ -277,9 +277,10 @@ void LayerTest::everyByteSurvivesTheRoundTrip()
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
-    QCOMPARE(ui::ToBytes(ui::ToQString(all)), all);
-    QCOMPARE(ui::ToQString("\x80\x81\x9f"), QString::fromUtf8("\xe2\x82\xac\xc2\x81\xc5\xb8"));
-    QCOMPARE(ui::ToBytes(QString::fromUtf8("\xe2\x98\x83")), std::string("?"));
+    QCOMPARE(ui::TextCodec().ToBytes(ui::TextCodec().ToQString(all)), all);
+    QCOMPARE(ui::TextCodec().ToQString("\x80\x81\x9f"),
+             QString::fromUtf8("\xe2\x82\xac\xc2\x81\xc5\xb8"));
+    QCOMPARE(ui::TextCodec().ToBytes(QString::fromUtf8("\xe2\x98\x83")), std::string("?"));
 }
 
 // The C library's converter is the independent judge of the code page.
@@ -340,7 +341,7 @@ void LayerTest::everyByteDecodesAsTheCLibraryDoes()
         const std::optional<std::string> defined = decoder.Convert(byte);
         QVERIFY2(defined.has_value() != IsUndefinedByte(b), Hex(byte));
         const std::string expected = defined.value_or(Utf32Le(b));
-        const QString decoded = ui::ToQString(byte);
+        const QString decoded = ui::TextCodec().ToQString(byte);
         QCOMPARE(decoded.size(), 1);
         const std::string got = Utf32Le(decoded[0].unicode());
         QVERIFY2(got == expected, Hex(byte) + ": got " + Hex(got) + ", expected " + Hex(expected));
@@ -355,7 +356,7 @@ void LayerTest::everyCharacterEncodesAsTheCLibraryDoes()
             continue; // halves of a pair, no characters of their own
         const std::string expected = IsUndefinedByte(c) ? std::string(1, static_cast<char>(c))
                                                         : encoder.Convert(Utf32Le(c)).value_or("?");
-        const std::string got = ui::ToBytes(QString(QChar(c)));
+        const std::string got = ui::TextCodec().ToBytes(QString(QChar(c)));
         QVERIFY2(got == expected, "U+" + QByteArray::number(uint(c), 16) + ": got " + Hex(got) +
                                       ", expected " + Hex(expected));
     }

@@ -68,12 +68,12 @@ void MainFormTest::tabOrderFollowsTheLayout()
 {
     FormFixture f;
     const QStringList expected = {
-        "SelectBtn",   "ImportBtn", "FilterBtn",     "AutoFilter", "UserChk",       "AllChk",
-        "CommentsChk", "ActiveChk", "NewChk",        "EndChk",     "StartChk",      "SelectChk",
-        "UpdateChk",   "InsertChk", "DeleteChk",     "ExecChk",    "GrantChk",      "RevokeChk",
-        "CreateChk",   "DropChk",   "KillChk",       "SetChk",     "DateText",      "IncludeText",
-        "ExcludeText", "RevChk",    "ScreenStopChk", "WholeChk",   "StartLineText", "AboutBtn",
-        "WrapOpt",     "RegexChk",  "Results",       "SaveBtn",    "Filename"};
+        "SelectBtn",   "ImportBtn",   "SummaryBtn", "FilterBtn",     "AutoFilter", "UserChk",
+        "AllChk",      "CommentsChk", "ActiveChk",  "NewChk",        "EndChk",     "StartChk",
+        "SelectChk",   "UpdateChk",   "InsertChk",  "DeleteChk",     "ExecChk",    "GrantChk",
+        "RevokeChk",   "CreateChk",   "DropChk",    "KillChk",       "SetChk",     "DateText",
+        "IncludeText", "ExcludeText", "RevChk",     "ScreenStopChk", "WholeChk",   "StartLineText",
+        "AboutBtn",    "WrapOpt",     "RegexChk",   "Results",       "SaveBtn",    "Filename"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

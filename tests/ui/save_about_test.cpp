@@ -1,9 +1,12 @@
 // Saving the filtered lines to a results file, and the about dialog.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 
 #include "about_form.h"
 #include "form_fixture.h"
@@ -84,6 +87,10 @@ private slots:
     void savedBytesAreTheFilteredLines_data();
     void savedBytesAreTheFilteredLines();
     void saveKeepsTheUsersTreeAndItsSelection();
+    void refusesToSaveOntoTheLog_data();
+    void refusesToSaveOntoTheLog();
+    void logEditedInPlaceDuringAPass();
+    void logCutShortDuringImportLeavesNoOldCounts();
     void defaultNameFollowsTheLogNameOnItsExit();
     void aboutLeavesNothingBehind();
     void enterClosesAbout_data();
@@ -158,6 +165,95 @@ void SaveAboutTest::existingFileNeedsConfirmation()
     QCOMPARE(f.dialogs.FileRequests.size(), 2);
     QCOMPARE(f.dialogs.FileRequests[1].FileName, QString("kept.txt"));
     QCOMPARE(f.dialogs.FileRequests[1].Folder, f.dir.path() + "/");
+}
+
+void SaveAboutTest::refusesToSaveOntoTheLog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the log") << "t.log" << true;
+    QTest::newRow("a link to the log") << "link.log" << true;
+    // The same contents in another file are another file.
+    QTest::newRow("a copy") << "copy.log" << false;
+}
+
+// The save reads the log while it writes the results: onto the log itself it
+// would lose it, so it is refused before the question to overwrite.
+void SaveAboutTest::refusesToSaveOntoTheLog()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    const QString log = f.WriteLog("t.log", kLog);
+    f.WriteLog("copy.log", kLog);
+    QVERIFY(QFile::link(log, f.dir.filePath("link.log")));
+    f.Import(log);
+    const QString target = f.dir.filePath(name);
+    f.dialogs.FileAnswers = {target};
+    f.dialogs.WarningAnswers = {true};
+    f.Click("SaveBtn");
+    QCOMPARE(ReadAll(log), kLog);
+    if (refused) {
+        QCOMPARE(f.dialogs.Errors, QStringList{"Cannot create output file \"" + target +
+                                               "\": it is the log being read."});
+        QVERIFY(f.dialogs.Warnings.isEmpty());
+    } else {
+        QVERIFY(f.dialogs.Errors.isEmpty());
+        QCOMPARE(ReadAll(target), Expected({"select 1", "select 3"}));
+    }
+}
+
+// A log rewritten in place while a pass reads it, keeping its size: the
+// counts are not the log's, and the status bar says so.
+void SaveAboutTest::logEditedInPlaceDuringAPass()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    f.SetChecked("ScreenStopChk", false);
+    QString log;
+    f.InAPause(
+        "select 1\r\n", [&] { f.Click("FilterBtn"); },
+        [&] {
+            log = f.dir.filePath("long.log");
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(file.size() - 10);
+            file.write("update 1\r\n");
+            file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                             QFileDevice::FileModificationTime);
+        });
+    QTRY_COMPARE(f.Panel(1), QString("the log changed while it was read"));
+    QCOMPARE(f.dialogs.Errors,
+             QStringList{"The log file has changed since it was imported. Import it again."});
+}
+
+// A log cut short while it is imported cannot be filtered: the status bar
+// keeps no count of the log before it beside the emptied box.
+void SaveAboutTest::logCutShortDuringImportLeavesNoOldCounts()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    f.Import(f.WriteLog("t.log", kLog));
+    QCOMPARE(f.Panel(1), QString("2 lines found"));
+    const QString log = f.WriteLog("long.log", QByteArray("select 1\r\n").repeated(2000000));
+    // Cut once the import has read its first block and lets events run.
+    auto *progress = f.Get<QProgressBar>("ImportProgress");
+    QTimer cut;
+    QObject::connect(&cut, &QTimer::timeout, [&] {
+        if (progress->value() > 0 && progress->value() < progress->maximum()) {
+            QFile::resize(log, 1000);
+            cut.stop();
+        }
+    });
+    cut.start(0);
+    f.Import(log);
+    QVERIFY(!cut.isActive());
+    QCOMPARE(f.dialogs.Errors,
+             QStringList{"The log file has changed since it was imported. Import it again."});
+    QVERIFY(f.ResultLines().isEmpty());
+    QCOMPARE(f.Panel(1), QString("0 lines found"));
+    QCOMPARE(f.Panel(2), QString("0 lines visible"));
 }
 
 void SaveAboutTest::cannotCreateOutputFile_data()

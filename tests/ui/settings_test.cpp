@@ -1,9 +1,11 @@
 // What the window remembers between runs, kept in a settings folder of the
 // test's own: saved and restored, a missing or damaged file, the last logs
 // in the drop-down of "...", and the dialogs' last folders.
+#include <QDataStream>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 
 #include "drop_down_button.h"
@@ -17,6 +19,7 @@ private slots:
     void savedAndRestored();
     void badFileGivesTheLayoutsState_data();
     void badFileGivesTheLayoutsState();
+    void harmfulValuesAreBroughtWithinBounds();
     void lastTenLogsInTheDropDown();
     void clickOnTheButtonStillOpensTheDialog();
 
@@ -88,7 +91,8 @@ void SettingsTest::savedAndRestored()
         f.Import(f.WriteLog("a.log", kLog));
         f.Import(f.WriteLog("b.log", kLog));
         LeaveBox(f, "Filename");
-        f.form->resize(820, 430);
+        // Within the offscreen screen (800 x 600): a larger window is brought onto it.
+        f.form->resize(780, 430);
         f.dialogs.FontAnswers = {QFont("Liberation Mono", 14)};
         QTest::mouseClick(f.Results()->viewport(), Qt::RightButton, {}, QPoint(10, 10));
         for (const char *box : {"SelectChk", "RevChk", "WrapOpt", "UserChk", "AutoFilter"})
@@ -183,6 +187,49 @@ void SettingsTest::badFileGivesTheLayoutsState()
     FormFixture f;
     f.form->RestoreSettings();
     QVERIFY(f.Get<QCheckBox>("SelectChk")->isChecked());
+}
+
+// Values the window never writes but a hand or another version may: a window
+// far larger than the screen and off it, a font too large to draw, a start
+// line below 0. Each is brought within what the window can show.
+void SettingsTest::harmfulValuesAreBroughtWithinBounds()
+{
+    QByteArray geometry;
+    {
+        // The layout of Qt's saved geometry, version 3.
+        QDataStream out(&geometry, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_4_0);
+        const QRect huge(-5000, -5000, 100000, 100000);
+        out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << huge << huge << qint32(0)
+            << quint8(0) << quint8(0) << qint32(100000) << huge;
+    }
+    {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
+        settings.setValue("Window/Geometry", geometry);
+        const QString family = FormFixture().Results()->font().family();
+        settings.setValue("Results/Font", family + ",100000,-1,5,400,0,0,0,0,0,0,0,0,0,0,1");
+        settings.setValue("Options/StartLineText", "-50");
+    }
+    FormFixture f;
+    f.form->RestoreSettings();
+    const QRect area = f.form->screen()->availableGeometry();
+    QVERIFY2(area.contains(f.form->frameGeometry()), qPrintable(QString("%1x%2+%3+%4")
+                                                                    .arg(f.form->width())
+                                                                    .arg(f.form->height())
+                                                                    .arg(f.form->x())
+                                                                    .arg(f.form->y())));
+    QCOMPARE(f.Results()->font().pointSizeF(), 72.0);
+    QCOMPARE(f.Get<QLineEdit>("StartLineText")->text(), QString("0"));
+    QCOMPARE(f.form->CurrentStartLine(), 0);
+
+    // The start line is taken as the box takes it, by the conversion's rules.
+    const std::pair<const char *, int> starts[] = {{"$10", 16}, {" 7", 7}, {"-1", 0}};
+    for (const auto &[text, line] : starts) {
+        QSettings(SettingsFile(), QSettings::IniFormat).setValue("Options/StartLineText", text);
+        FormFixture again;
+        again.form->RestoreSettings();
+        QCOMPARE(again.form->CurrentStartLine(), line);
+    }
 }
 
 void SettingsTest::lastTenLogsInTheDropDown()

@@ -183,7 +183,6 @@ void FilterPass::Prepare(std::int64_t line)
 {
     line_.Line = line;
     line_.LineText = text::Trim(block_->Line(line));
-    line_.UpperText = {};
     upperReady_ = false;
     if (ctx_.GridMode && line > nextPrepared_)
         CatchUpHead(line);
@@ -206,10 +205,9 @@ std::string_view FilterPass::UpperLine()
 {
     if (!upperReady_) {
         text::UpperCase(line_.LineText, upper_, Letters());
-        line_.UpperText = upper_;
         upperReady_ = true;
     }
-    return line_.UpperText;
+    return upper_;
 }
 
 // The "Command" or "Type" column as the current line leaves the record.
@@ -386,13 +384,21 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
     return selected && headerPassed_;
 }
 
-FilterPass::Step FilterPass::WriteTextLine(std::string_view line)
+FilterPass::Step FilterPass::WriteTextLine(std::int64_t line, std::string_view text)
 {
-    if (Out().AddTextLine(line) > shownCount_) {
+    if (Out().AddTextLine(line, text) > shownCount_) {
         ++shownCount_;
         return Step::Next;
     }
     return options_.ScreenStopChk ? Step::Stop : Step::Next;
+}
+
+// The full box refused the line or row of FilteredLines' entry `entry`: it
+// begins the next page, and the save leaves it out.
+FilterPass::Step FilterPass::StopBefore(std::int64_t entry)
+{
+    ctx_.Filtered.EndSavedAt(entry);
+    return Step::Stop;
 }
 
 FilterPass::Step FilterPass::Write(const LineClass &c)
@@ -400,26 +406,28 @@ FilterPass::Step FilterPass::Write(const LineClass &c)
     ++matchNumber_;
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
+        const std::int64_t entry = ctx_.Filtered.Count();
         ctx_.Filtered.Add(header.Line);
         Out().EnterLine(header.Line, header.Text);
-        if (WriteTextLine(header.Text) == Step::Stop)
-            return Step::Stop;
+        if (WriteTextLine(header.Line, header.Text) == Step::Stop)
+            return StopBefore(entry);
         ++foundCount_;
         ++matchNumber_;
     }
     if (options_.StartLine >= matchNumber_)
         return Step::Next;
 
+    const std::int64_t entry = ctx_.Filtered.Count();
     ctx_.Filtered.Add(line_.Line);
     Out().EnterLine(line_.Line, line_.LineText);
     if (ctx_.GridMode) {
         Out().SetGridRow(shownCount_ + 1, ctx_.Record, line_);
         // The grid is full once it holds 500 data rows besides its header.
         if (shownCount_ + 2 > kMaxGridRows && options_.ScreenStopChk)
-            return Step::Stop;
+            return StopBefore(entry);
         ++shownCount_;
-    } else if (WriteTextLine(line_.LineText) == Step::Stop) {
-        return Step::Stop;
+    } else if (WriteTextLine(line_.Line, line_.LineText) == Step::Stop) {
+        return StopBefore(entry);
     }
     ++foundCount_;
     // A comment line shown as a line of its own is no header for the next.
@@ -434,7 +442,7 @@ void FilterPass::EndStep()
 {
     if (!options_.CommentsChk || state_.PendingComment.Empty())
         return;
-    if (Out().AddTextLine(lastHandled_) > shownCount_) {
+    if (Out().AddTextLine(state_.PendingComment.Line, lastHandled_) > shownCount_) {
         ++shownCount_;
         ++foundCount_;
     }

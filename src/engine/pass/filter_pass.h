@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +23,10 @@ class EventColumns;
 class PassOutput {
 public:
     virtual ~PassOutput() = default;
-    // Adds a line at the end of the text box and returns the box's line count
-    // afterwards; the count does not grow when the box refuses the line.
-    virtual std::int64_t AddTextLine(std::string_view line) = 0;
+    // Adds log line `line` (0-based), trimmed to `text`, at the end of the
+    // text box and returns the box's line count afterwards; the count does
+    // not grow when the box refuses the line.
+    virtual std::int64_t AddTextLine(std::int64_t line, std::string_view text) = 0;
     // Writes the record into grid row `row` (1-based below the header row),
     // which becomes the grid's last row; `line` is the log line it was
     // written for.
@@ -37,6 +39,16 @@ public:
     {
         (void)line;
         (void)text;
+    }
+    // Whole statements: called once the lines [first, end) of a statement
+    // that passed have been entered (and its grid row written). `header` is
+    // the comment line that heads it in the text form, or empty; valid until
+    // the call returns.
+    virtual void EndStatement(std::int64_t first, std::int64_t end, std::string_view header)
+    {
+        (void)first;
+        (void)end;
+        (void)header;
     }
     // Panel 1 while the pass runs: called when the found count reaches a
     // multiple of 100.
@@ -69,6 +81,10 @@ struct PassContext {
     // The record as the log's last line leaves it, when the import worked it
     // out: a pass in which no line can pass then reads nothing.
     const RecordAtEnd *LogEnd = nullptr;
+    // Whole statements: when set, only the statements whose text (its lines
+    // joined by line feeds; the tab form's "Command") it accepts can pass,
+    // and no unit of one line does.
+    const std::function<bool(std::string_view)> *StatementFilter = nullptr;
 };
 
 // One filter pass over the log: each line is trimmed, split (tab-delimited
@@ -130,7 +146,8 @@ private:
     bool ApplyHeaderRule(const LineClass &c, bool selected);
     bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
     Step Write(const LineClass &c);
-    Step WriteTextLine(std::string_view line);
+    Step WriteTextLine(std::int64_t line, std::string_view text);
+    Step StopBefore(std::int64_t entry);
     void EndStep();
     void CollectRemainingUsers();
     void AddUsersOf(const LineClass &c);

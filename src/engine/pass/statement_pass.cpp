@@ -90,7 +90,6 @@ bool StatementPass::NextLine()
     }
     line_.Line = next_++;
     line_.LineText = text::Trim(block_->Line(line_.Line));
-    line_.UpperText = {};
     return true;
 }
 
@@ -319,7 +318,24 @@ bool StatementPass::Filter(const LineClass &c)
         selected = selected && !commentWithKind && !unit_.ExcludeHit;
     if (!ctx_.GridMode)
         selected = ApplyHeaderRule(c, selected);
-    return ApplyUserAndDateFilters(c, selected);
+    selected = ApplyUserAndDateFilters(c, selected);
+    if (ctx_.StatementFilter && selected)
+        selected = unit_.Kind == Shape::Statement && (*ctx_.StatementFilter)(UnitText());
+    return selected;
+}
+
+std::string_view StatementPass::UnitText()
+{
+    if (ctx_.GridMode) {
+        UpdateRecord();
+        return ctx_.Record.RecordCols[kCommandCol];
+    }
+    unitText_.clear();
+    ForEachLine(unit_.First, unit_.End, [&](std::int64_t, std::string_view text) {
+        unitText_.append(unitText_.empty() ? "" : "\n").append(text);
+        return true;
+    });
+    return text::Trim(unitText_);
 }
 
 // Text form: while the user or date filter is on, a statement takes the
@@ -383,9 +399,10 @@ void StatementPass::AddUsersOf(const LineClass &c)
     }
 }
 
-StatementPass::Step StatementPass::WriteBoxLine(std::string_view text, bool &refused)
+StatementPass::Step StatementPass::WriteBoxLine(std::int64_t line, std::string_view text,
+                                                bool &refused)
 {
-    const std::int64_t count = Out().AddTextLine(text);
+    const std::int64_t count = Out().AddTextLine(line, text);
     if (count > boxLines_) {
         boxLines_ = count;
         return Step::Next;
@@ -394,16 +411,25 @@ StatementPass::Step StatementPass::WriteBoxLine(std::string_view text, bool &ref
     return options_.ScreenStopChk ? Step::Stop : Step::Next;
 }
 
+// The full box refused the line or row of FilteredLines' entry `entry`: it
+// begins the next page, and the save leaves it out.
+StatementPass::Step StatementPass::StopBefore(std::int64_t entry)
+{
+    ctx_.Filtered.EndSavedAt(entry);
+    return Step::Stop;
+}
+
 StatementPass::Step StatementPass::Write(const LineClass &c)
 {
     ++matchNumber_;
     const CommentRef header = state_.PreviousComment;
     if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
+        const std::int64_t entry = ctx_.Filtered.Count();
         ctx_.Filtered.Add(header.Line);
         Out().EnterLine(header.Line, header.Text);
         bool refused = false;
-        if (WriteBoxLine(header.Text, refused) == Step::Stop)
-            return Step::Stop;
+        if (WriteBoxLine(header.Line, header.Text, refused) == Step::Stop)
+            return StopBefore(entry);
         shownCount_ += refused ? 0 : 1;
         ++foundCount_;
         ++matchNumber_;
@@ -414,6 +440,8 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
         return Step::Next;
     if (WriteLines() == Step::Stop)
         return Step::Stop;
+    if (unit_.Kind == Shape::Statement)
+        Out().EndStatement(unit_.First, unit_.End, header.Text);
     ++foundCount_;
     // A comment line shown as a line of its own is no header for the next.
     if (c.IsComment)
@@ -425,6 +453,7 @@ StatementPass::Step StatementPass::Write(const LineClass &c)
 // grid one row for them all, written after their entries.
 StatementPass::Step StatementPass::WriteLines()
 {
+    const std::int64_t unitEntry = ctx_.Filtered.Count();
     if (ctx_.GridMode) {
         ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
             ctx_.Filtered.Add(line);
@@ -433,25 +462,28 @@ StatementPass::Step StatementPass::WriteLines()
         });
         // The row goes with the unit's first line, whose number its header shows.
         ForEachLine(unit_.First, unit_.First + 1, [&](std::int64_t line, std::string_view text) {
-            Out().SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, {}, line});
+            Out().SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, line});
             return true;
         });
         // The grid is full once it holds 500 data rows besides its header.
         if (shownCount_ + 2 > 500 && options_.ScreenStopChk)
-            return Step::Stop;
+            return StopBefore(unitEntry);
         ++shownCount_;
         return Step::Next;
     }
     bool refused = false;
     Step step = Step::Next;
+    std::int64_t entry = unitEntry;
     ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
+        entry = ctx_.Filtered.Count();
         ctx_.Filtered.Add(line);
         Out().EnterLine(line, text);
-        step = WriteBoxLine(text, refused);
+        step = WriteBoxLine(line, text, refused);
         return step == Step::Next;
     });
+    // The lines of the statement the box took were shown, and are saved.
     if (step == Step::Stop)
-        return Step::Stop;
+        return StopBefore(entry);
     shownCount_ += refused ? 0 : 1;
     return Step::Next;
 }
@@ -490,7 +522,7 @@ void StatementPass::EndStep()
 {
     if (!options_.CommentsChk || state_.PendingComment.Empty())
         return;
-    if (Out().AddTextLine(state_.PendingComment.Text) > boxLines_) {
+    if (Out().AddTextLine(state_.PendingComment.Line, state_.PendingComment.Text) > boxLines_) {
         ++shownCount_;
         ++foundCount_;
     }

@@ -95,12 +95,15 @@ private:
     Step Process();
     LineClass Classify();
     bool Filter(const LineClass &c);
+    // The statement's text for the statement filter.
+    std::string_view UnitText();
     bool ApplyHeaderRule(const LineClass &c, bool selected);
     bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
     void AddUsersOf(const LineClass &c);
     Step Write(const LineClass &c);
-    Step WriteBoxLine(std::string_view text, bool &refused);
+    Step WriteBoxLine(std::int64_t line, std::string_view text, bool &refused);
     Step WriteLines();
+    Step StopBefore(std::int64_t entry);
     template <typename Take> void ForEachLine(std::int64_t first, std::int64_t end, Take take);
     void EndStep();
     void CollectRemainingUsers();
@@ -152,6 +155,7 @@ private:
     bool headerPassed_ = true;
     HeaderVerdict eventHeader_;
     std::string scratch_;
+    std::string unitText_;
 
     std::int64_t boxLines_ = 0;
     std::int64_t matchNumber_ = 0;

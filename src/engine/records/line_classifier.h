@@ -32,7 +32,6 @@ struct LineClass {
 // made.
 struct LineView {
     std::string_view LineText;
-    std::string_view UpperText;
     std::int64_t Line = 0;
 };
 
@@ -50,8 +49,7 @@ bool IsEventHeader(std::string_view LineText);
 // "All" and finally "Reverse logic?". Updates the pending comment. The texts
 // of the kind tests are given as they stand, each compared as its upper-case
 // copy would be: the statement subject (the line, or its "Command" column)
-// and the "Type" column. The line's UpperText is not read
-// (event phrases are searched in LineText the same way), so a pass need not
-// upper-case a line to classify it.
+// and the "Type" column (event phrases are searched in LineText the same
+// way), so a pass need not upper-case a line to classify it.
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        std::string_view subject, std::string_view type, ClassifyState &state);

@@ -27,6 +27,7 @@ void FilteredLines::Clear(std::shared_ptr<const LogLines> log)
     stretches_.clear();
     stretches_.shrink_to_fit();
     count_ = 0;
+    saved_ = -1;
     lastLine_ = -1;
 }
 
@@ -148,11 +149,15 @@ std::string FilteredLines::operator[](std::int64_t index) const
 
 void FilteredLines::ForEachText(const std::function<void(std::string_view)> &take) const
 {
-    if (count_ == 0)
+    std::int64_t left = SavedCount();
+    if (left == 0)
         return;
     const std::unique_ptr<LineSource> source = log_->ReadFrom(LineOf(0));
     const LineBlock *block = nullptr;
     ForEachLine([&](std::int64_t line) {
+        if (left == 0)
+            return;
+        --left;
         while (!block || line >= block->EndLine()) {
             block = source->NextBlock();
             if (!block)

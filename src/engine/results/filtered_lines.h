@@ -22,6 +22,11 @@ public:
     void Add(std::int64_t line);
 
     std::int64_t Count() const { return count_; }
+    // The entries from `entry` on were written for the line or row at which a
+    // full box stopped the pass: they begin the next page and are not saved.
+    void EndSavedAt(std::int64_t entry) { saved_ = entry; }
+    // The entries a save writes: those shown.
+    std::int64_t SavedCount() const { return saved_ < 0 ? count_ : saved_; }
     // The log line that entry `index` came from.
     std::int64_t LineOf(std::int64_t index) const;
     // The entry's text: the log line, trimmed, read from the log.
@@ -29,7 +34,8 @@ public:
 
     // Calls `take` with every entry's line in turn.
     void ForEachLine(const std::function<void(std::int64_t line)> &take) const;
-    // Calls `take` with the text of every entry in turn, reading the log once.
+    // Calls `take` with the text of every saved entry in turn, reading the
+    // log once.
     void ForEachText(const std::function<void(std::string_view)> &take) const;
 
     // The log the lines came from, if any.
@@ -68,6 +74,7 @@ private:
     std::shared_ptr<const LogLines> log_;
     std::vector<Stretch> stretches_;
     std::int64_t count_ = 0;
+    std::int64_t saved_ = -1; // all entries
     // The line added last: the window asks for it with each line it shows.
     std::int64_t lastLine_ = -1;
 };

@@ -1,10 +1,16 @@
 #include "results/results_file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
+#include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,26 +92,104 @@ void CheckLinkMayBeFollowed(const struct stat &link, const std::string &folder)
         throw CannotCreate("the name is another user's link in a shared folder");
 }
 
-// The file that `path` names once its links are followed, one at a time, so
-// that each is checked where it lies. A link to nothing is refused.
-std::string FollowLinks(std::string path)
+// The names of `path` between its separators, in order; "." is left out.
+std::deque<std::string> NamesOf(const std::string &path)
 {
-    for (int followed = 0;; ++followed) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (followed > 0)
-                throw CannotCreate(errno);
-            return path;
-        }
-        if (!S_ISLNK(st.st_mode))
-            return path;
-        if (followed == kMaxLinks)
-            throw CannotCreate(ELOOP);
-        const std::string folder = FolderOf(path);
-        CheckLinkMayBeFollowed(st, folder);
-        const std::string to = ReadLink(path);
-        path = to.starts_with('/') ? to : folder + "/" + to;
+    std::deque<std::string> names;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        if (end > at && path.compare(at, end - at, ".") != 0)
+            names.push_back(path.substr(at, end - at));
+        at = end + 1;
     }
+    return names;
+}
+
+std::string CurrentFolder()
+{
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer))
+        throw CannotCreate(errno);
+    return buffer;
+}
+
+// The file that `path` names once its links are followed, walked one name at
+// a time, so that every link met, of a folder or of the file, is checked
+// where it lies. A link to nothing is refused.
+std::string FollowLinks(const std::string &path)
+{
+    // `walked` never holds a link: ".." takes away its last name.
+    std::string walked = path.starts_with('/') ? "" : CurrentFolder();
+    std::deque<std::string> names = NamesOf(path);
+    int followed = 0;
+    bool lastIsLinked = false;
+    while (!names.empty()) {
+        const std::string name = std::move(names.front());
+        names.pop_front();
+        if (name == "..") {
+            walked.erase(std::min(walked.rfind('/'), walked.size()));
+            continue;
+        }
+        const std::string next = walked + "/" + name;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0) {
+            if (errno == ENOENT && names.empty() && !lastIsLinked)
+                return next;
+            throw CannotCreate(errno);
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (++followed > kMaxLinks)
+            throw CannotCreate(ELOOP);
+        CheckLinkMayBeFollowed(st, walked.empty() ? "/" : walked);
+        const std::string to = ReadLink(next);
+        if (to.starts_with('/'))
+            walked.clear();
+        lastIsLinked = names.empty();
+        std::deque<std::string> linked = NamesOf(to);
+        names.insert(names.begin(), linked.begin(), linked.end());
+    }
+    // A path that ends in a folder ("/", "a/.."): what the system says of it.
+    return walked.empty() ? "/" : walked;
+}
+
+// New files are named after the process that writes them, so that one left
+// by a process that was killed can be told from one still being written.
+constexpr std::string_view kTempPrefix = ".sifterra-";
+
+// The process that wrote a new file of ours, from its name.
+std::optional<pid_t> WriterOf(std::string_view name)
+{
+    if (!name.starts_with(kTempPrefix))
+        return std::nullopt;
+    name.remove_prefix(kTempPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-')
+        return std::nullopt;
+    return pid;
+}
+
+// Removes the new files of saves whose process ended without finishing them
+// (killed by a signal that cannot be caught): ours, in `folder`, of a process
+// that no longer runs.
+void RemoveLeftovers(const std::string &folder)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::optional<pid_t> writer = WriterOf(entry->d_name);
+        if (!writer || ::kill(*writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -125,9 +209,10 @@ ResultsFile::ResultsFile(std::string target, WriteCalls calls)
     if (::stat(target_.c_str(), &st) == 0) {
         // A read-only file is refused even where the system would let us
         // write it (as root).
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-            ::access(target_.c_str(), W_OK) != 0)
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
             throw IoError(kCannotCreateOutputFile);
+        if (::access(target_.c_str(), W_OK) != 0)
+            throw CannotCreate(errno);
         targetExists_ = true;
         targetUid_ = st.st_uid;
         targetGid_ = st.st_gid;
@@ -151,7 +236,10 @@ ResultsFile::~ResultsFile()
 
 void ResultsFile::CreateTemp()
 {
-    std::string name = FolderOf(target_) + "/.sifterra-XXXXXX";
+    const std::string folder = FolderOf(target_);
+    RemoveLeftovers(folder);
+    std::string name =
+        folder + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     fd_ = pending_files::Create(name);
     if (fd_ < 0)
         throw CannotCreate(errno);
@@ -217,6 +305,9 @@ void ResultsFile::WriteAndCommit(const FilteredLines &lines, const KeepGoing &ke
         });
         WriteAll(buffer.data(), buffer.size());
 
+        // Lines read after an edit in place are not the log's: the target stays.
+        if (lines.Log())
+            lines.Log()->CheckUnchanged();
         if (::fchmod(fd_, targetMode_) != 0 || ::fsync(fd_) != 0)
             throw IoError(SystemErrorText(errno));
         const int fd = fd_;

@@ -73,8 +73,10 @@ LineBlock *BlockReader::ReadBytes(int shares)
     half.Block.start_ = consumed_;
     half.Indexed = half.Count = 0;
     half.HighPieces.clear();
-    // A part short of the whole ends on a chunk's boundary.
-    const auto part = static_cast<std::size_t>(std::clamp(shares, 0, kShares));
+    // A part short of the whole ends on a chunk's boundary. The UTF-8 check
+    // must see the pieces in order, on one thread: only the second step is
+    // bound to that, so it finds all the line ends then.
+    const auto part = utf8_ ? 0 : static_cast<std::size_t>(std::clamp(shares, 0, kShares));
     const std::size_t chunks = cut_ / line_ends::kChunkSize;
     IndexLineEnds(half, part == kShares ? cut_ : chunks * part / kShares * line_ends::kChunkSize);
     return &half.Block;

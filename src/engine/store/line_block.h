@@ -38,9 +38,10 @@ public:
         const std::size_t start = StartOf(entry);
         return {bytes_ + start, ends_[entry] - start};
     }
-    // The block's bytes: its lines with their line ends.
-    std::string_view Data() const { return {bytes_, size_}; }
-    // Where the pieces of Data() that hold bytes beyond ASCII start, in
+    // The block's bytes, line ends included: a search can run over many
+    // lines at once.
+    std::string_view Bytes() const { return {bytes_, size_}; }
+    // Where the pieces of Bytes() that hold bytes beyond ASCII start, in
     // order: pieces are 64 bytes long, the last one may be shorter. A
     // character beyond ASCII lies within a run of such pieces.
     std::span<const std::size_t> HighPieces() const { return highPieces_; }
@@ -50,9 +51,6 @@ public:
     {
         return StartOf(static_cast<std::size_t>(line - base_));
     }
-    // The block's bytes, line ends included: a search can run over many
-    // lines at once.
-    std::string_view Bytes() const { return {bytes_, size_}; }
     // Where Bytes() start in the data its reader cuts.
     std::uint64_t Start() const { return start_; }
     // The line whose bytes, line end included, hold `offset`, which lies at
@@ -172,7 +170,9 @@ public:
     // True once a Ctrl+Z ended the data.
     bool StoppedAtCtrlZ() const { return ctrlZ_; }
     // Hands `check` each piece with bytes beyond ASCII while the line ends
-    // are looked for: the bytes are at hand then.
+    // are looked for: the bytes are at hand then. All of them are looked for
+    // in the second step, which sees the blocks in order, whatever thread
+    // the first step of the next block runs on.
     void CheckUtf8(Utf8Check &check) { utf8_ = &check; }
 
 private:

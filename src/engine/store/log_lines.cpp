@@ -14,6 +14,7 @@
 
 const char *const kLogFileChanged =
     "The log file has changed since it was imported. Import it again.";
+const char *const kLogChangedWhileRead = "the log changed while it was read";
 
 namespace {
 
@@ -176,7 +177,7 @@ public:
 
     void Add(const LineBlock &block, std::uint64_t offset)
     {
-        const std::string_view data = block.Data();
+        const std::string_view data = block.Bytes();
         const bool utf16 = IsUtf16(lines_.encoding_);
         for (std::int64_t line = (block.FirstLine() + kIndexStep - 1) / kIndexStep * kIndexStep;
              line < block.EndLine(); line += kIndexStep) {
@@ -197,7 +198,7 @@ private:
     void CountUnits(const LineBlock &block, std::size_t to)
     {
         units_ +=
-            Utf16UnitsOf(block.Data(), counted_, to, block.HighPieces(), LineBlock::kPieceSize);
+            Utf16UnitsOf(block.Bytes(), counted_, to, block.HighPieces(), LineBlock::kPieceSize);
         counted_ = to;
     }
 
@@ -255,7 +256,16 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
     char probe = 0;
     lines->grew_ =
         rest && !blocks.StoppedAtCtrlZ() && lines->fileSize_ == limit && rest->Read(&probe, 1) > 0;
+    // UTF-16 is decoded ahead of the lines: where its Ctrl+Z lay is not known.
+    if (blocks.StoppedAtCtrlZ() && !decoded && lines->fileSize_ + 1 < limit)
+        lines->hiddenByCtrlZ_.emplace(lines->fileSize_, limit - lines->fileSize_ - 1);
     return lines;
+}
+
+std::string CtrlZMessage(std::uint64_t at, std::uint64_t after)
+{
+    return "the log ends at a Ctrl+Z at byte " + std::to_string(at) + "; " + std::to_string(after) +
+           " bytes after it are not read";
 }
 
 std::shared_ptr<LogLines> LogLines::FromText(std::string_view data, std::size_t readSize,

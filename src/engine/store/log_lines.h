@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "store/line_block.h"
 #include "text/text_encoding.h"
@@ -18,6 +20,12 @@ public:
     virtual void CheckUnchanged() const = 0;
     // The bytes from `offset` on, checked as CheckUnchanged does.
     virtual std::unique_ptr<ByteInput> Open(std::uint64_t offset) const = 0;
+    // True when `path` names the file the bytes are read from.
+    virtual bool IsFile(const std::string &path) const
+    {
+        (void)path;
+        return false;
+    }
 };
 
 // Every line of an imported log, in file order. The lines stay in the file:
@@ -36,6 +44,12 @@ public:
     // True when the file grew while it was imported: only the bytes it held
     // when the import opened it were read.
     bool Grew() const { return grew_; }
+    // When a Ctrl+Z ended the log before the file's last byte: the Ctrl+Z's
+    // offset in the file and the count of bytes after it, which are not read.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> HiddenByCtrlZ() const
+    {
+        return hiddenByCtrlZ_;
+    }
     // Up to the first 20 bytes of the first line, which tell the log's form.
     const std::string &FirstLineHead() const { return head_; }
 
@@ -52,6 +66,8 @@ public:
     bool HadLoneSurrogate() const { return loneSurrogate_; }
 
     void CheckUnchanged() const { origin_->CheckUnchanged(); }
+    // True when `path` names the log's own file, under any name.
+    bool IsFile(const std::string &path) const { return origin_->IsFile(path); }
     // The lines from `line` on, block by block, in reads of `readSize` bytes.
     // Throws IoError(kLogFileChanged) when the file no longer holds them where
     // the import found them.
@@ -108,6 +124,7 @@ private:
     std::int64_t count_ = 0;
     std::uint64_t size_ = 0;
     bool grew_ = false;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> hiddenByCtrlZ_;
     std::size_t readSize_ = BlockReader::kReadSize;
     std::string head_;
     TextEncoding encoding_ = TextEncoding::Windows1252;
@@ -120,4 +137,9 @@ private:
     bool loneSurrogate_ = false;
 };
 
+// What is said of a Ctrl+Z at file offset `at` with `after` bytes after it.
+std::string CtrlZMessage(std::uint64_t at, std::uint64_t after);
+
 extern const char *const kLogFileChanged;
+// What counts are called that were taken from a log changed meanwhile.
+extern const char *const kLogChangedWhileRead;

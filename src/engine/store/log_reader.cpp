@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "store/file_identity.h"
 #include "store/io_error.h"
 
 const char *const kCannotOpenLogFile = "Cannot open log file";
@@ -82,30 +83,6 @@ FileDescriptor OpenRegular(const std::string &path, struct stat &st)
     return file;
 }
 
-// What tells that a file is still the one imported.
-struct FileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    struct timespec Modified {};
-
-    explicit FileIdentity(const struct stat &st)
-        : Device(st.st_dev), Inode(st.st_ino), Size(st.st_size), Modified(st.st_mtim)
-    {
-    }
-    // A file that was growing when imported may have grown since: only the
-    // part that was read must still be there.
-    bool Matches(const struct stat &st, bool growing) const
-    {
-        if (st.st_dev != Device || st.st_ino != Inode)
-            return false;
-        if (growing)
-            return st.st_size >= Size;
-        return st.st_size == Size && st.st_mtim.tv_sec == Modified.tv_sec &&
-               st.st_mtim.tv_nsec == Modified.tv_nsec;
-    }
-};
-
 // A descriptor left non-blocking by whoever handed it over (a shell may
 // pass standard input so) has to be waited for.
 bool WaitForInput(int fd)
@@ -171,6 +148,12 @@ public:
     void SetGrowing(bool growing) { growing_ = growing; }
 
     void CheckUnchanged() const override { Reopen(); }
+
+    bool IsFile(const std::string &path) const override
+    {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && identity_.SameFile(st);
+    }
 
     std::unique_ptr<ByteInput> Open(std::uint64_t offset) const override
     {

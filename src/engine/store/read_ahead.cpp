@@ -2,53 +2,14 @@
 
 #include <algorithm>
 
-ReadAheadLines::ReadAheadLines(TwoStepLineSource &source)
-    : source_(source), worker_([this] { Work(); })
+ReadAheadLines::ReadAheadLines(TwoStepLineSource &source) : source_(source)
 {
+    ReadNext();
 }
 
-ReadAheadLines::~ReadAheadLines()
+void ReadAheadLines::ReadNext()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
-}
-
-void ReadAheadLines::Work()
-{
-    // How much of each block's line ends this thread finds, moved a step a
-    // block away from the thread the other one waits for.
-    int shares = TwoStepLineSource::kShares / 2;
-    for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || !ready_; });
-            if (stop_)
-                return;
-        }
-        // Taking the last block released the one before it: its buffer is
-        // the source's again.
-        LineBlock *block = nullptr;
-        std::exception_ptr error;
-        try {
-            block = source_.ReadBytes(shares);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            ready_ = true;
-            block_ = block;
-            readError_ = error;
-            shares = std::clamp(shares + (callerWaits_ ? -1 : 1), 0, TwoStepLineSource::kShares);
-        }
-        changed_.notify_all();
-        if (!block)
-            return;
-    }
+    reader_.Start([this] { read_ = source_.ReadBytes(shares_); });
 }
 
 const LineBlock *ReadAheadLines::NextBlock()
@@ -72,19 +33,13 @@ const LineBlock *ReadAheadLines::NextBlock()
 
 LineBlock *ReadAheadLines::TakeRead()
 {
-    std::unique_lock lock(mutex_);
-    callerWaits_ = !ready_;
-    changed_.wait(lock, [&] { return ready_; });
-    callerWaits_ = false;
-    LineBlock *block = block_;
-    if (!block) {
-        if (readError_)
-            std::rethrow_exception(readError_);
-        return nullptr;
-    }
-    ready_ = false;
-    lock.unlock();
-    // The worker may read the next block into the buffer of the one before.
-    changed_.notify_all();
+    const bool waits = !reader_.Idle();
+    reader_.Wait();
+    shares_ = std::clamp(shares_ + (waits ? -1 : 1), 0, TwoStepLineSource::kShares);
+    LineBlock *block = read_;
+    // Taking a block lets the one before go: the next may be read into its
+    // buffer.
+    if (block)
+        ReadNext();
     return block;
 }

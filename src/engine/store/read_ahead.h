@@ -1,11 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 #include "store/line_block.h"
+#include "store/worker_thread.h"
 
 // Reads the next block of a source on a second thread while the current one
 // is worked on, so that the reading, the line ends and the work on the lines
@@ -18,7 +16,6 @@
 class ReadAheadLines : public LineSource {
 public:
     explicit ReadAheadLines(TwoStepLineSource &source);
-    ~ReadAheadLines() override;
     ReadAheadLines(const ReadAheadLines &) = delete;
     ReadAheadLines &operator=(const ReadAheadLines &) = delete;
 
@@ -27,24 +24,20 @@ public:
     const LineBlock *NextBlock() override;
 
 private:
-    void Work();
-    // What the second thread read next: a block's bytes, or nullptr after
-    // the last; its failure is thrown.
+    // Starts reading the next block on the second thread.
+    void ReadNext();
+    // What the second thread read: a block's bytes, or nullptr after the
+    // last; its failure is thrown.
     LineBlock *TakeRead();
 
     TwoStepLineSource &source_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    // The second thread's: the block read ahead, until it is taken, or the
-    // end (nullptr), with the failure that ended it.
-    bool ready_ = false;
-    LineBlock *block_ = nullptr;
-    std::exception_ptr readError_;
-    // The caller waits for the block being read.
-    bool callerWaits_ = false;
-    bool stop_ = false;
+    // How much of each block's line ends the second thread finds, moved a
+    // step a block away from the thread the other one waits for.
+    int shares_ = TwoStepLineSource::kShares / 2;
+    LineBlock *read_ = nullptr; // the second thread's, while it reads
     // The caller's: the end handed out, or the failure thrown.
     bool ended_ = false;
     std::exception_ptr failure_;
-    std::thread worker_;
+    // Last, so that it is dropped first: it waits for the read under way.
+    WorkerThread reader_;
 };

@@ -34,33 +34,13 @@ constexpr std::size_t kBatch = 256;
 
 } // namespace
 
-UsersCollector::UsersCollector() : lastKeys_(kLastKeys), worker_([this] { Work(); }) {}
-
-UsersCollector::~UsersCollector()
-{
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
-}
-
-void UsersCollector::WaitUntilIdle(std::unique_lock<std::mutex> &lock)
-{
-    changed_.wait(lock, [&] { return block_ == nullptr; });
-    if (error_)
-        std::rethrow_exception(error_);
-}
+UsersCollector::UsersCollector() : lastKeys_(kLastKeys) {}
 
 void UsersCollector::Take(const LineBlock &block)
 {
-    std::unique_lock lock(mutex_);
-    WaitUntilIdle(lock);
-    block_ = &block;
+    worker_.Wait();
     growth_.Swap(taken_);
-    lock.unlock();
-    changed_.notify_all();
+    worker_.Start([this, &block] { Collect(block); });
     taken_.AddTo(soFar_);
     taken_.Clear();
 }
@@ -68,14 +48,12 @@ void UsersCollector::Take(const LineBlock &block)
 // A failure is kept for Finish.
 void UsersCollector::Release() noexcept
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return block_ == nullptr; });
+    worker_.WaitQuietly();
 }
 
 UsersCollector::Finished UsersCollector::Finish(LetterCase letters, UsersTree &users)
 {
-    std::unique_lock lock(mutex_);
-    WaitUntilIdle(lock);
+    worker_.Wait();
     FinishLastEvent();
     if (letters == LetterCase::Ascii || !sawHigh_) {
         users = std::move(tree_);
@@ -93,33 +71,9 @@ UsersCollector::Finished UsersCollector::Finish(LetterCase letters, UsersTree &u
 
 RecordAtEnd UsersCollector::TakeRecordAtEnd()
 {
-    std::unique_lock lock(mutex_);
-    WaitUntilIdle(lock);
+    worker_.Wait();
     FinishLastEvent();
     return {std::move(kept_), set_};
-}
-
-void UsersCollector::Work()
-{
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || block_ != nullptr; });
-        if (stop_)
-            return;
-        const LineBlock &block = *block_;
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            Collect(block);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        lock.lock();
-        block_ = nullptr;
-        error_ = error;
-        lock.unlock();
-        changed_.notify_all();
-    }
 }
 
 void UsersCollector::Collect(const LineBlock &block)
@@ -361,7 +315,7 @@ void UsersCollector::CollectComment(std::string_view lineText, std::int64_t line
 {
     if (!IsCommentLine(lineText))
         return;
-    const LineView view{lineText, {}, line};
+    const LineView view{lineText, line};
     if (!ClassifyLine(FilterOptions{}, false, view, lineText, {}, state_).FeedsUsers)
         return;
     AddToTree(lineText);

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "records/line_classifier.h"
 #include "records/statement_record.h"
 #include "records/trace_record.h"
 #include "store/line_block.h"
+#include "store/worker_thread.h"
 #include "text/text_encoding.h"
 #include "users/distinct_texts.h"
 #include "users/users_tree.h"
@@ -24,8 +21,6 @@
 class UsersCollector : public BlockObserver {
 public:
     UsersCollector();
-    // Gives up the block under way, if any, and waits for the thread.
-    ~UsersCollector() override;
     UsersCollector(const UsersCollector &) = delete;
     UsersCollector &operator=(const UsersCollector &) = delete;
 
@@ -58,9 +53,6 @@ public:
     RecordAtEnd TakeRecordAtEnd();
 
 private:
-    void Work();
-    // Waits until the block handed over is done; its failure is thrown.
-    void WaitUntilIdle(std::unique_lock<std::mutex> &lock);
     void Collect(const LineBlock &block);
     void CollectTabLine(std::string_view lineText, std::int64_t line);
     void CollectRecord(std::string_view lineText, std::int64_t line);
@@ -96,13 +88,7 @@ private:
     struct LastKey;
     LastKey &LastKeyOf(std::string_view id);
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    const LineBlock *block_ = nullptr; // handed over, not yet done
-    bool stop_ = false;
-    std::exception_ptr error_;
-
-    // Touched by the thread only, until Finish.
+    // Touched by the worker only, until Finish.
     bool formKnown_ = false;
     bool gridMode_ = false;
     // The tree as ASCII upper case makes it, and whether a line or key fed
@@ -162,5 +148,6 @@ private:
     Growth taken_;
     std::vector<UsersTree::User> soFar_;
 
-    std::thread worker_;
+    // Last, so that it is dropped first: it waits for the block under way.
+    WorkerThread worker_;
 };

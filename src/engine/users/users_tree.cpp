@@ -64,10 +64,20 @@ template <class Columns> void AppendRecordUserKey(const Columns &cols, std::stri
 
 } // namespace
 
+std::optional<std::string_view> UserTextOf(std::string_view UserKey)
+{
+    return TakeAfter(UserKey, kUserMarker, ')', kUserWindow, true);
+}
+
+std::optional<std::string_view> ConnectionIdOf(std::string_view UserKey)
+{
+    return TakeAfter(UserKey, kSpidMarker, ',', kSpidWindow, false);
+}
+
 UsersTree::Added UsersTree::AddLineToUsers(std::string_view UserKey)
 {
     Added added;
-    const auto userText = TakeAfter(UserKey, kUserMarker, ')', kUserWindow, true);
+    const auto userText = UserTextOf(UserKey);
     if (!userText)
         return added;
 
@@ -79,7 +89,7 @@ UsersTree::Added UsersTree::AddLineToUsers(std::string_view UserKey)
     }
     added.User = user->second;
 
-    const auto id = TakeAfter(UserKey, kSpidMarker, ',', kSpidWindow, false);
+    const auto id = ConnectionIdOf(UserKey);
     if (!id)
         return added;
     const auto number = static_cast<std::uint64_t>(added.User);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,11 @@ private:
     DistinctTexts userIds_;
     std::string userId_;
 };
+
+// The user text and the connection ID that AddLineToUsers reads from
+// `UserKey`, if it holds them.
+std::optional<std::string_view> UserTextOf(std::string_view UserKey);
+std::optional<std::string_view> ConnectionIdOf(std::string_view UserKey);
 
 // The key from which a tab-delimited record's user and connection are read:
 // "USER=" DB User "(" Domain, and "/" Login ID ")SPID=" ID "," only when the

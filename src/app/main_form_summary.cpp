@@ -1,0 +1,60 @@
+// The statement summary as the window runs it: a pass of its own over the
+// statements the options select, with the window's record and results left
+// as they are.
+#include "main_form.h"
+
+#include "application.h"
+#include "busy_cursor.h"
+#include "status_bar.h"
+#include "store/io_error.h"
+#include "summary/summary_pass.h"
+#include "summary_view.h"
+
+void TMainForm::SummaryBtnClick(QObject *)
+{
+    // One operation at a time; a summary asked for meanwhile is dropped.
+    if (Operations.Busy())
+        return;
+    // The same button undoes a filter by group.
+    if (GroupFilter) {
+        GroupFilter.reset();
+        ApplyFilter(false);
+    }
+    CheckExpressions();
+    ui::OperationQueue::Scope scope(Operations);
+    LogLines->CheckUnchanged();
+    ui::BusyCursor busy;
+    // The pass carries the record over from line to line: a copy, so that the
+    // next filter pass starts from the window's own.
+    TraceRecord record = Record;
+    UsersTree users;
+    ::FilteredLines filtered;
+    const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
+    StatementSummary summary;
+    try {
+        RunSummaryPass({LogLines, GridMode, false, record, users, selection.get(), filtered}, *this,
+                       summary, [this] {
+                           return Operations.KeepGoing() ? PassOutput::Pause::Continue
+                                                         : PassOutput::Pause::Cancel;
+                       });
+    } catch (const OperationCancelled &) {
+        SayIfStopped("Summary stopped");
+        throw;
+    }
+    if (!SummaryView) {
+        SummaryView = new TSummaryView(this);
+        QObject::connect(SummaryView, &TSummaryView::GroupChosen, this,
+                         [this](const QByteArray &statement) {
+                             ui::RunHandler([&] { ShowGroup(statement.toStdString()); });
+                         });
+    }
+    SummaryView->ShowGroups(summary.Groups(), summary.Statements());
+    SummaryView->show();
+    SummaryView->raise();
+}
+
+void TMainForm::ShowGroup(const std::string &statement)
+{
+    GroupFilter = statement;
+    ApplyFilter(false);
+}

@@ -1,0 +1,139 @@
+#include "summary_view.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <csv.h>
+
+#include "application.h"
+#include "dialogs.h"
+#include "store/io_error.h"
+#include "summary/summary_columns.h"
+#include "text_codec.h"
+
+namespace {
+
+// A cell shown as the command line writes it; a numeric one sorts by its
+// number, and an empty one below every number.
+class CellItem : public QTableWidgetItem {
+public:
+    CellItem(const std::string &text, SummaryColumn column)
+        : QTableWidgetItem(ui::TextCodec().ToQString(text)),
+          numeric_(IsNumericSummaryColumn(column))
+    {
+        number_ = numeric_ && !text.empty() ? std::stod(text) : -1;
+        if (numeric_)
+            setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        const auto *cell = dynamic_cast<const CellItem *>(&other);
+        if (numeric_ && cell)
+            return number_ < cell->number_;
+        return QTableWidgetItem::operator<(other);
+    }
+
+private:
+    bool numeric_;
+    double number_;
+};
+
+// One CSV field, quoted where it must be.
+void AppendCsvField(const QString &field, QByteArray &out)
+{
+    const QByteArray bytes = field.toUtf8();
+    QByteArray quoted(static_cast<qsizetype>(bytes.size() * 2 + 2), '\0');
+    const std::size_t size = csv_write(quoted.data(), static_cast<std::size_t>(quoted.size()),
+                                       bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    out.append(quoted.constData(), static_cast<qsizetype>(size));
+}
+
+} // namespace
+
+TSummaryView::TSummaryView(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName("SummaryView");
+    setWindowTitle("Statement Summary");
+    resize(900, 420);
+    SummaryTable = new QTableWidget(0, kSummaryColumns, this);
+    SummaryTable->setObjectName("SummaryTable");
+    QStringList headers;
+    for (const std::string_view name : kSummaryColumnNames)
+        headers << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    SummaryTable->setHorizontalHeaderLabels(headers);
+    SummaryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SummaryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SummaryTable->verticalHeader()->hide();
+    ExportBtn = new QPushButton("&Export CSV...", this);
+    ExportBtn->setObjectName("ExportBtn");
+    SummaryStatus = new QLabel(this);
+    SummaryStatus->setObjectName("SummaryStatus");
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(SummaryStatus, 1);
+    bottom->addWidget(ExportBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SummaryTable);
+    layout->addLayout(bottom);
+    ui::Connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(ExportBtn); });
+    QObject::connect(SummaryTable, &QTableWidget::cellDoubleClicked, this,
+                     [this](int row, int) { SummaryTableDblClick(SummaryTable, row); });
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    QObject::connect(esc, &QShortcut::activated, this, &QWidget::close);
+}
+
+void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements)
+{
+    SummaryTable->setSortingEnabled(false);
+    SummaryTable->clearContents();
+    SummaryTable->setRowCount(static_cast<int>(groups.size()));
+    for (int row = 0; row < static_cast<int>(groups.size()); ++row) {
+        const std::string &statement = groups[std::size_t(row)].Statement;
+        for (int c = 0; c < kSummaryColumns; ++c) {
+            const auto column = static_cast<SummaryColumn>(c);
+            SummaryTable->setItem(
+                row, c,
+                new CellItem(SummaryCell(groups[std::size_t(row)], column, statements), column));
+            SummaryTable->item(row, c)->setData(
+                Qt::UserRole, QByteArray(statement.data(), qsizetype(statement.size())));
+        }
+    }
+    SummaryTable->setSortingEnabled(true);
+    SummaryTable->sortItems(static_cast<int>(SummaryColumn::Count), Qt::DescendingOrder);
+    SummaryStatus->setText(ui::GroupedNumber(statements) + " statements in " +
+                           ui::GroupedNumber(static_cast<std::int64_t>(groups.size())) + " groups");
+}
+
+void TSummaryView::SummaryTableDblClick(QObject *, int Row)
+{
+    emit GroupChosen(SummaryTable->item(Row, 0)->data(Qt::UserRole).toByteArray());
+}
+
+void TSummaryView::ExportBtnClick(QObject *)
+{
+    const auto name = ui::Dialogs().SaveFile(this, {"Export Summary", {}, "summary.csv"});
+    if (!name)
+        return;
+    QByteArray csv;
+    for (int c = 0; c < kSummaryColumns; ++c) {
+        csv += c ? "," : "";
+        AppendCsvField(SummaryTable->horizontalHeaderItem(c)->text(), csv);
+    }
+    csv += "\r\n";
+    for (int row = 0; row < SummaryTable->rowCount(); ++row) {
+        for (int c = 0; c < kSummaryColumns; ++c) {
+            csv += c ? "," : "";
+            AppendCsvField(SummaryTable->item(row, c)->text(), csv);
+        }
+        csv += "\r\n";
+    }
+    QFile file(*name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv) != csv.size())
+        throw IoError("Cannot create output file");
+}
