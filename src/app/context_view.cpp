@@ -255,11 +255,17 @@ void TContextView::ContextLinesScroll(QObject *)
     Move([top](LogContext &c) { c.ScrollTo(top); });
 }
 
-// The paging keys move through the whole log, not the lines held.
+// The paging keys move through the whole log, not the lines held; Esc
+// closes the window.
 bool TContextView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != ContextLines || event->type() != QEvent::KeyPress ||
-        !PagingMove(*static_cast<QKeyEvent *>(event)))
+    if (watched != ContextLines || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (!PagingMove(*static_cast<QKeyEvent *>(event)))
         return QWidget::eventFilter(watched, event);
     ui::RunHandler([&] { ContextLinesKeyDown(ContextLines, static_cast<QKeyEvent *>(event)); });
     return true;

@@ -23,7 +23,7 @@ class TextBox;
 // before and after it with their numbers in the log, the line itself marked.
 // Page Up/Down and Ctrl+Home/End move through the whole log from there; the
 // results stay as they are. Ctrl+F opens a find bar under the lines, which
-// finds in the lines held around the screen.
+// finds in the lines held around the screen; Esc closes the view.
 class TContextView : public QWidget {
     Q_OBJECT
 public:

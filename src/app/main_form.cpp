@@ -202,6 +202,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     }
     ShowEncoding(encoding.has_value());
     RememberLog(name);
+    // The title names the log.
+    setWindowTitle(QFileInfo(name).fileName() + " - Sifterra for SQL Server");
     ApplyFilter(true);
 }
 
@@ -302,7 +304,6 @@ void TMainForm::SaveBtnClick(QObject *)
         throw;
     }
     ShowLineCount();
-    EmptyUsers();
     Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.SavedCount()) +
                                 " lines to " + QFileInfo(OutputFileName).fileName());
 }
@@ -395,23 +396,28 @@ void TMainForm::ScreenStopChkClick(QObject *)
     RunIfAutomatic();
 }
 
-// Forced upper case would turn \d, \s, \w and \b into their opposites; the
-// match ignores case anyway. Unticked, the texts go back to what the boxes
-// force, so they show what they match.
+// The boxes keep the letters as typed: upper case would turn \d, \s, \w and
+// \b into their opposites. A literal text is shown and matched in upper case.
 void TMainForm::RegexChkClick(QObject *)
 {
-    const bool expressions = RegexChk->isChecked();
-    for (ui::EditBox *box : {IncludeText, ExcludeText}) {
-        box->SetForcedUpperCase(!expressions);
-        if (!expressions) {
-            QString upper = box->text();
-            ui::UpperCaseLetters(upper);
-            box->setText(upper);
-        }
-    }
-    FindBar->SetRegex(expressions);
+    ShowTextsAsMatched();
+    FindBar->SetRegex(RegexChk->isChecked());
     RunIfAutomatic();
     UpdateFindHits();
+}
+
+void TMainForm::ShowTextsAsMatched()
+{
+    for (ui::EditBox *box : {IncludeText, ExcludeText})
+        box->SetShownUpperCase(!RegexChk->isChecked());
+}
+
+QString TMainForm::MatchedText(const ui::EditBox *box) const
+{
+    QString text = box->text();
+    if (!RegexChk->isChecked())
+        ui::UpperCaseLetters(text);
+    return text;
 }
 
 void TMainForm::WholeChkClick(QObject *)
@@ -424,12 +430,14 @@ void TMainForm::WrapOptClick(QObject *)
     Results->SetWordWrap(WrapOpt->isChecked());
 }
 
+// Only a change of the text as matched counts: with "Regex" off, a change of
+// case alone finds the same lines.
 void TMainForm::EditTextExit(ui::EditBox *box, QString &last)
 {
-    if (box->text() == last)
+    if (MatchedText(box) == last)
         return;
     RunIfAutomatic();
-    last = box->text();
+    last = MatchedText(box);
 }
 
 // Enter: what leaving the box does, then what Filter does unless leaving it
@@ -535,7 +543,9 @@ void TMainForm::SetGridFont()
     for (int c = 0; c < kGridColumns; ++c) {
         if (c == kCommandCol)
             continue;
-        const std::int64_t width = ColChars[static_cast<std::size_t>(c)] * x + 4;
+        // The 4 pixels of the old rule, and the style's own cell margins.
+        const std::int64_t width =
+            ColChars[static_cast<std::size_t>(c)] * x + 4 + Grid->CellMargins();
         const int w = static_cast<int>(std::min(width, kMaxWidth));
         if (Grid->ColWidth(c) != w)
             Grid->SetColWidth(c, w);

@@ -206,6 +206,9 @@ private:
     QString IdleText() const;
     void ShowTimes();
     QString UpperText(const QString &text) const;
+    // The text of the include or exclude box as the pass matches it.
+    QString MatchedText(const ui::EditBox *box) const;
+    void ShowTextsAsMatched();
     // The text conversion of the log in hand, which every view of it uses.
     ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
     void RestoreOptions(const QSettings &settings);

@@ -244,9 +244,9 @@ void TMainForm::CreateGroupControls()
     StaticText4 =
         StaticText(g, "StaticText4", "Exclude lines with:", Qt::AlignRight, 264, 36, 92, 17);
     IncludeText = Edit(g, "IncludeText", "", 360, 14, 91, 21);
-    IncludeText->SetForcedUpperCase(true);
+    IncludeText->SetShownUpperCase(true);
     ExcludeText = Edit(g, "ExcludeText", "", 360, 34, 91, 21);
-    ExcludeText->SetForcedUpperCase(true);
+    ExcludeText->SetShownUpperCase(true);
     AllChk = Check(g, "AllChk", "All", 103, 8, 33);
     ScreenStopChk = Check(g, "ScreenStopChk", "Stop on full box", 264, 81, 97);
     CreateChk = Check(g, "CreateChk", "CREATE", 139, 73, 65);
@@ -303,6 +303,11 @@ void TMainForm::ConnectHandlers()
     Connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(SelectBtn); });
     Connect(ImportBtn, &QPushButton::clicked, this, [this] { ImportBtnClick(ImportBtn); });
     Connect(Filename, &ui::EditBox::Exit, this, [this] { FilenameExit(Filename); });
+    // Enter imports the log named, as leaving the box and clicking Import.
+    Connect(Filename, &QLineEdit::returnPressed, this, [this] {
+        FilenameExit(Filename);
+        ImportBtnClick(Filename);
+    });
     Connect(WrapOpt, &ui::CheckBox::Click, this, [this] { WrapOptClick(WrapOpt); });
     for (std::size_t i = 0; i < kOptionBoxCount; ++i) {
         ui::CheckBox *box = OptionChecks[i];

@@ -77,8 +77,8 @@ FilterOptions TMainForm::CurrentOptions()
     for (std::size_t i = 0; i < kOptionBoxCount; ++i)
         o.*kOptionBoxes[i].Field = OptionChecks[i]->isChecked();
     const ui::TextCodec codec = LogCodec();
-    o.IncludeText = codec.ToBytes(IncludeText->text());
-    o.ExcludeText = codec.ToBytes(ExcludeText->text());
+    o.IncludeText = codec.ToBytes(MatchedText(IncludeText));
+    o.ExcludeText = codec.ToBytes(MatchedText(ExcludeText));
     o.DateText = codec.ToBytes(DateText->text());
     o.FromText = codec.ToBytes(FromText->text());
     o.ToText = codec.ToBytes(ToText->text());
@@ -116,19 +116,23 @@ void TMainForm::ShowUsers()
     Users->addTopLevelItems(UserItems.Take());
 }
 
-// An invalid expression is told with the box it is in, before the results
-// are cleared.
+// An invalid expression is told in panel 4, with its box marked, before the
+// results are cleared; no pass runs.
 void TMainForm::CheckExpressions()
 {
-    if (!RegexChk->isChecked())
-        return;
     const std::pair<ui::EditBox *, const char *> boxes[] = {{IncludeText, "Include lines with:"},
                                                             {ExcludeText, "Exclude lines with:"}};
+    for (const auto &[box, caption] : boxes)
+        box->SetMarked(false);
+    if (!RegexChk->isChecked())
+        return;
     for (const auto &[box, caption] : boxes) {
         try {
             LineMatcher(LogCodec().ToBytes(box->text()), true, LogLines->Letters());
         } catch (const InvalidExpression &e) {
-            throw InvalidExpression(std::string(caption) + " " + e.what());
+            box->SetMarked(true);
+            Status->SetPanelText(4, QString(caption) + " " + QString::fromUtf8(e.what()));
+            throw OperationCancelled();
         }
     }
 }
@@ -169,7 +173,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     }
 
     Results->Clear();
-    const LineMatcher marks(LogCodec().ToBytes(IncludeText->text()), RegexChk->isChecked(),
+    const LineMatcher marks(LogCodec().ToBytes(MatchedText(IncludeText)), RegexChk->isChecked(),
                             LogLines->Letters());
     Results->SetHighlight(marks);
     Grid->SetHighlight(marks);
@@ -241,4 +245,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     }
     cleanUp();
     UpdateFindHits();
+    if (pass.ShownCount() == 0 && startLine > 0)
+        Status->SetPanelText(4, "Past the last result: none from start line " +
+                                    ui::GroupedNumber(startLine));
 }

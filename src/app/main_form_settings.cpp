@@ -180,17 +180,20 @@ void TMainForm::RestoreOptions(const QSettings &settings)
         restore(box);
     for (ui::CheckBox *box : {UserChk, WrapOpt, AutoFilter})
         restore(box);
+    ShowTextsAsMatched();
     // The boxes' remembered copies follow, so that leaving a box unchanged
     // runs no pass.
     const std::pair<ui::EditBox *, QString *> texts[] = {
         {IncludeText, &LastInclude}, {ExcludeText, &LastExclude}, {DateText, &LastDate}};
     for (const auto &[box, last] : texts) {
         if (const auto text = ReadText(settings, "Options/" + box->objectName())) {
-            // Upper-cased as typing does, keeping every character.
-            QString upper = *text;
-            ui::UpperCaseLetters(upper);
-            box->setText(upper);
-            *last = box->text();
+            QString kept = *text;
+            // The date box holds what typing gives it; the others keep the
+            // letters as typed.
+            if (box == DateText)
+                ui::UpperCaseLetters(kept);
+            box->setText(kept);
+            *last = MatchedText(box);
         }
     }
     // Taken by the box's conversion, and only as a count of lines to pass

@@ -1,6 +1,8 @@
 #include "filter_command.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -8,6 +10,7 @@
 #include "filter_arguments.h"
 #include "log_input.h"
 #include "output_writer.h"
+#include "records/option_boxes.h"
 #include "result_formats.h"
 #include "store/io_error.h"
 #include "store/tab_delimited.h"
@@ -248,6 +251,17 @@ void Report(OutputWriter &err, std::string_view message)
     err.Write("\n");
 }
 
+// Lines are asked for, but no kind picks any and --reverse does not turn
+// that round.
+bool AsksForNoLine(const FilterArguments &command)
+{
+    const FilterOptions &o = command.Options;
+    if (command.Format == OutputFormat::Users || o.AllChk || o.RevChk)
+        return false;
+    return std::none_of(std::begin(kOptionBoxes), std::end(kOptionBoxes),
+                        [&](const OptionBox &box) { return IsKindBox(box) && o.*box.Field; });
+}
+
 int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out, OutputWriter &err)
 {
     FilterArguments command;
@@ -302,6 +316,9 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
         // Not an error: the lines before it are the log, as the window reads it.
         if (const auto hidden = stream ? stream->HiddenByCtrlZ() : store->HiddenByCtrlZ())
             Report(err, logName + ": " + CtrlZMessage(hidden->first, hidden->second));
+        // The pass found nothing, as the window would: say why.
+        if (AsksForNoLine(command))
+            Report(err, "no kind of line given: add --all or a kind");
         return found ? kLinesFound : kNoLinesFound;
     } catch (const IoError &e) {
         Report(err, e.what());

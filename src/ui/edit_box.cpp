@@ -1,5 +1,6 @@
 #include "edit_box.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QValidator>
 
@@ -48,6 +49,21 @@ void EditBox::SetForcedUpperCase(bool upper)
 {
     upper_ = upper;
     UpdateValidator();
+}
+
+void EditBox::SetShownUpperCase(bool upper)
+{
+    QFont shown = font();
+    shown.setCapitalization(upper ? QFont::AllUppercase : QFont::MixedCase);
+    setFont(shown);
+}
+
+void EditBox::SetMarked(bool marked)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, marked ? QColor(255, 214, 214)
+                                           : QApplication::palette(this).color(QPalette::Base));
+    setPalette(colors);
 }
 
 void EditBox::UpdateValidator()

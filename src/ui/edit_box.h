@@ -19,6 +19,10 @@ public:
 
     void SetTypingLimit(int characters);
     void SetForcedUpperCase(bool upper);
+    // Shows the letters in upper case while the text keeps them as typed.
+    void SetShownUpperCase(bool upper);
+    // Marks the box as holding a text that cannot be used.
+    void SetMarked(bool marked);
 
 signals:
     void Exit();

@@ -199,6 +199,12 @@ int StringGrid::ColWidth(int col) const
     return horizontalHeader()->sectionSize(col);
 }
 
+int StringGrid::CellMargins() const
+{
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    return margins + (showGrid() ? 1 : 0);
+}
+
 void StringGrid::SetColWidth(int col, int width)
 {
     horizontalHeader()->resizeSection(col, width);
@@ -357,8 +363,7 @@ void StringGrid::ShowCutOffText(const QHelpEvent &event)
     const QModelIndex index = indexAt(event.pos());
     const QString text = index.isValid() ? index.data().toString() : QString();
     const QRect cell = visualRect(index);
-    // The item delegate leaves this much on either side of the text.
-    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int margins = CellMargins();
     const bool marked = text.contains(GridCells::kLineEndMark);
     if (text.isEmpty() ||
         (!marked && fontMetrics().horizontalAdvance(text) + margins <= cell.width())) {

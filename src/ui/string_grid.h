@@ -106,6 +106,9 @@ public:
 
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
+    // The pixels a column takes besides its text: the margins the item
+    // delegate leaves on either side, and the grid line.
+    int CellMargins() const;
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
 

@@ -82,16 +82,17 @@ void TextBox::Flush()
     if (pending_.isEmpty())
         return;
     // The separator before the first pending line is already in pending_.
+    // The view stays where it is: at the first line, unless the user has
+    // scrolled since.
     if (document()->isEmpty()) {
         setPlainText(pending_);
     } else {
-        moveCursor(QTextCursor::End);
-        insertPlainText(pending_);
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(pending_);
     }
     pending_.clear();
     UpdateGutterWidth();
-    moveCursor(QTextCursor::End);
-    ensureCursorVisible();
     UpdateHighlights(true);
 }
 

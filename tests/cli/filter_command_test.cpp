@@ -40,8 +40,9 @@ std::string TabLine(const std::string &type, const std::string &user, const std:
 const std::string kTabLog =
     TabLine("connect", "joe", "12", "2001-02-03", "select * from t") +
     // A field with a backslash, a lone line feed and the euro sign of the code page.
-    TabLine("batch", "bob", "5", "2001-02-04", "select 'C:\\tmp\n\x80'") +
-    // A comment line: its kind is that of the record it inherits.
+    TabLine("SQL", "bob", "5", "2001-02-04", "select 'C:\\tmp\n\x80'") +
+    // A comment line carries on the event before it: its kind is that of the
+    // record it inherits, and its text runs on in the event's last field.
     "-- a note\r\n";
 
 class FilterCommand : public testing::Test {
@@ -88,7 +89,6 @@ TEST_F(FilterCommand, WritesEachOutputForm)
         {"update trimmed", {"--update"}, false, "update t set a=1\r\n", 0},
         {"bare line feeds", {"--select", "--lf"}, false, "SELECT * FROM customers\n", 0},
         {"none found", {"--insert"}, false, "", 1},
-        {"no box at all", {}, false, "", 1},
         // The include text is upper-cased as the window's box does.
         {"include", {"--all", "--include", "Customers"}, false, "SELECT * FROM customers\r\n", 0},
         // Expressions keep their letters (\\w is not \\W) and ignore case in the match.
@@ -107,11 +107,13 @@ TEST_F(FilterCommand, WritesEachOutputForm)
         {"all then select", {"--all", "--select"}, false, "SELECT * FROM customers\r\n", 0},
         {"select then all", {"--select", "--all", "--count"}, false, "6\n", 0},
         {"reverse kept by all", {"--reverse", "--all", "--count"}, false, "0\n", 1},
-        // The statement after a comment line of the user's.
+        // The statement after a comment line of the user's; a comment line
+        // that names no connection keeps that user.
         {"user",
          {"--all", "--user", "bob(d/x)"},
          false,
-         "-- 2001-02-04 11:00:00.000 note USER=BOB(D/X) SPID=5,\r\ndelete from orders\r\n",
+         "-- 2001-02-04 11:00:00.000 note USER=BOB(D/X) SPID=5,\r\ndelete from orders\r\n"
+         "-- the end\r\n",
          0},
         {"user and spid", {"--all", "--user", "JOE(D/L)", "--spid", "5"}, false, "", 1},
         {"date", {"--delete", "--date", "2001-02-04"}, false, "delete from orders\r\n", 0},
@@ -147,9 +149,11 @@ TEST_F(FilterCommand, WritesEachOutputForm)
          {"--select", "--grid"},
          true,
          header + "connect\tjoe\t12\t2001-02-03\tselect * from t\tapp\tlogin\tT1\tDOM\tfin\n" +
-             "batch\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\tDOM\tfin\n" +
-             // A line without a tab sets "Type" alone; the rest carries over.
-             "-- a note\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\tDOM\tfin\n",
+             "SQL\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\\n-- a "
+             "note\tDOM\tfin\n" +
+             // A line without a tab sets "Type" alone; the rest is its event's.
+             "-- a note\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\\n-- a "
+             "note\tDOM\tfin\n",
          0},
         {"grid lines",
          {"--select", "--limit", "1"},
@@ -161,10 +165,10 @@ TEST_F(FilterCommand, WritesEachOutputForm)
         {"grid json",
          {"--select", "--json", "--start-line", "1", "--limit", "1"},
          true,
-         "{\"line\":2,\"Type\":\"batch\",\"DB "
+         "{\"line\":2,\"Type\":\"SQL\",\"DB "
          "User\":\"bob\",\"ID\":\"5\",\"Date/Time\":\"2001-02-04\","
          "\"Command\":\"select 'C:\\\\tmp\\u000a\xE2\x82\xAC'\",\"Application\":\"app\","
-         "\"Login ID\":\"login\",\"Terminal Id\":\"T1\",\"Domain\":\"DOM\","
+         "\"Login ID\":\"login\",\"Terminal Id\":\"T1\\u000a-- a note\",\"Domain\":\"DOM\","
          "\"Finish Date/Time\":\"fin\"}\n",
          0},
         // The window clears "Comments" for a tab-delimited log.
@@ -544,6 +548,15 @@ TEST_F(FilterCommand, ProgramGivesGrepsStatuses)
     EXPECT_EQ(found.Status, 0);
     EXPECT_EQ(found.Out, "delete from orders\r\n");
     EXPECT_EQ(RunProgram(SIFTERRA_FILTER, {"--insert", log}).Status, 1);
+
+    // No kind of line: nothing to find, and a hint why.
+    const CommandRun none = RunProgram(SIFTERRA_FILTER, {"--include", "x", log});
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_EQ(none.Out, "");
+    EXPECT_EQ(none.Err, "sifterra-filter: no kind of line given: add --all or a kind\n");
+    // The tree and Reverse alone need no kind.
+    EXPECT_EQ(RunProgram(SIFTERRA_FILTER, {"--users", log}).Status, 0);
+    EXPECT_EQ(RunProgram(SIFTERRA_FILTER, {"--reverse", log}).Status, 0);
 
     const CommandRun help = RunProgram(SIFTERRA_FILTER, {"--help"});
     EXPECT_EQ(help.Status, 0);

@@ -5,6 +5,7 @@
 #include "pass_harness.h"
 #include "plain_text.h"
 #include "random_picks.h"
+#include "statements.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ PassResult Reference(const PassSetup &s)
     std::optional<std::string> pending, previous;
     std::int64_t match = 0;
     bool headerPassed = true, stopped = false;
+    // The verdict of the last comment line that names a connection.
+    bool eventMatch = true;
     std::string lastHandled;
     std::size_t stopLine = 0;
     const auto box = [&](const std::string &line) {
@@ -113,11 +116,49 @@ PassResult Reference(const PassSetup &s)
         return k;
     };
 
+    // Tab form: "Type" and "Command" come from each line, the other columns
+    // from its event read whole (from the line itself before the first
+    // event), written at the event's first line.
+    std::vector<std::string> trimmed;
+    for (const std::string &line : s.Lines)
+        trimmed.push_back(Trimmed(line));
+    bool inEvent = false;
+    const auto split = [&](std::size_t i) {
+        Row lineCols = cols, lineUpper = upper;
+        RSplit(trimmed[i], lineCols, lineUpper);
+        for (const std::size_t c : {0, 4}) {
+            cols[c] = lineCols[c];
+            upper[c] = lineUpper[c];
+        }
+        const bool starts = reference::BeginsEvent(trimmed[i]);
+        inEvent = inEvent || starts;
+        if (!starts && inEvent)
+            return;
+        Row eventCols = cols, eventUpper = upper;
+        if (starts) {
+            const std::vector<std::string> fields = reference::EventFields(trimmed, i);
+            static const int column[] = {0, 1, -1, 2, 3, 9, 5, 4, -1, -1, -1, -1, 8, 6, 7};
+            for (std::size_t f = 0; f < fields.size() && f < 15; ++f)
+                if (column[f] >= 0) {
+                    eventCols[static_cast<std::size_t>(column[f])] = fields[f];
+                    eventUpper[static_cast<std::size_t>(column[f])] = Upper(fields[f]);
+                }
+        } else {
+            eventCols = lineCols;
+            eventUpper = lineUpper;
+        }
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            if (c != 0 && c != 4) {
+                cols[c] = eventCols[c];
+                upper[c] = eventUpper[c];
+            }
+    };
+
     for (std::size_t i = 0; i < s.Lines.size() && !stopped; ++i) {
         const std::string lt = Trimmed(s.Lines[i]);
         const std::string ut = Upper(lt);
         if (s.Grid)
-            RSplit(lt, cols, upper);
+            split(i);
 
         const std::string &subject = s.Grid ? upper[4] : ut;
         bool kind = false;
@@ -173,20 +214,16 @@ PassResult Reference(const PassSetup &s)
             }
             if (!o.DateText.empty())
                 sel = sel && Has(upper[3], o.DateText);
-        } else if (comment) {
-            bool headerMatch = true;
-            if (userFilter) {
-                headerMatch = !selUser.empty() && Has(ut, "USER=" + selUser) &&
-                              (selSpid.empty() || Has(ut, "SPID=" + selSpid));
-                sel = sel && headerMatch;
-                headerPassed = headerMatch;
+        } else if (comment && (userFilter || !o.DateText.empty())) {
+            if (Has(ut, "ID=") || Has(ut, "USER=")) {
+                eventMatch = !userFilter || (!selUser.empty() && Has(ut, "USER=" + selUser) &&
+                                             (selSpid.empty() || Has(ut, "SPID=" + selSpid)));
+                eventMatch = eventMatch &&
+                             (o.DateText.empty() ||
+                              Has(ut.substr(std::min<std::size_t>(3, ut.size()), 22), o.DateText));
             }
-            if (!o.DateText.empty()) {
-                headerMatch = headerMatch &&
-                              Has(ut.substr(std::min<std::size_t>(3, ut.size()), 22), o.DateText);
-                sel = sel && headerMatch;
-                headerPassed = headerMatch;
-            }
+            sel = sel && eventMatch;
+            headerPassed = eventMatch;
         }
 
         lastHandled = lt;
@@ -245,7 +282,7 @@ PassResult Reference(const PassSetup &s)
             const std::string lt = Trimmed(s.Lines[i]);
             const std::string ut = Upper(lt);
             if (s.Grid) {
-                RSplit(lt, cols, upper);
+                split(i);
                 if (!upper[1].empty())
                     RAddUser(r.Users, key());
             } else if (lt.rfind("-- ", 0) == 0 &&

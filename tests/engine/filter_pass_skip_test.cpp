@@ -61,9 +61,8 @@ TEST(FilterPassSkip, GridLinesPassedOverStillLeaveTheirColumns)
 {
     PassSetup setup;
     setup.Grid = true;
-    setup.Lines = {"connect\tjoe\tx\t1\td\tf\tapp\tupdate x",
-                   "batch\tbob\tx\t2\td\tf\tapp\tselect y", "note FOO",
-                   "batch\tzed\tx\t3\td\tf\tapp\tdrop z"};
+    setup.Lines = {"connect\tjoe\tx\t1\td\tf\tapp\tupdate x", "SQL\tbob\tx\t2\td\tf\tapp\tselect y",
+                   "note FOO", "SQL\tzed\tx\t3\td\tf\tapp\tdrop z"};
     setup.Options = Boxes("SELECT NoStop");
     setup.Options.IncludeText = "FOO";
     for (const std::size_t readSize : {std::size_t{5}, BlockReader::kReadSize}) {
@@ -74,7 +73,7 @@ TEST(FilterPassSkip, GridLinesPassedOverStillLeaveTheirColumns)
                   (Row{"note FOO", "bob", "2", "d", "select y", "app", "", "", "", "f"}));
         EXPECT_EQ(result.Filtered, std::vector<std::string>{"note FOO"});
         // The record leaves the pass as the log's last line left it.
-        EXPECT_EQ(result.Record, (Row{"batch", "zed", "3", "d", "drop z", "app", "", "", "", "f"}));
+        EXPECT_EQ(result.Record, (Row{"SQL", "zed", "3", "d", "drop z", "app", "", "", "", "f"}));
     }
 }
 

@@ -252,15 +252,22 @@ TEST(FilterPass, DateRegionOfCommentLines)
     RunTextCases({
         {.name = "date in the comment line before",
          .boxes = "All",
-         .lines = {"-- 2001-02-03 10:00:00.000 x", "select a", "select b 2001-02",
-                   "-- 1999-12-31 10:00:00.000 2001-02-03", "select c", "select 2001-02"},
+         .lines = {"-- 2001-02-03 10:00:00.000 x SPID=1,", "select a", "select b 2001-02",
+                   "-- 1999-12-31 10:00:00.000 2001-02-03 SPID=1,", "select c", "select 2001-02"},
          .date = "2001-02",
-         .text = {"-- 2001-02-03 10:00:00.000 x", "select a"}},
+         .text = {"-- 2001-02-03 10:00:00.000 x SPID=1,", "select a"}},
         {.name = "the region is the 22 characters after the marker",
          .boxes = "All",
-         .lines = {"-- " + x20 + "ab", "-- " + x20 + "xab", "--ab", "--  ab"},
+         .lines = {"-- " + x20 + "ab ID=1", "-- " + x20 + "xab ID=1", "--ab", "--  ab ID=1"},
          .date = "AB",
-         .text = {"-- " + x20 + "ab", "--  ab"}},
+         .text = {"-- " + x20 + "ab ID=1", "--  ab ID=1"}},
+        // A note (no connection named) keeps the verdict of the header before.
+        {.name = "a note's date is not read",
+         .boxes = "All",
+         .lines = {"-- 2001-02-03 SPID=1,", "-- 1999-12-31 note", "select a",
+                   "-- 1999-12-31 SPID=1,", "-- 2001-02-03 note", "select b"},
+         .date = "2001-02",
+         .text = {"-- 2001-02-03 SPID=1,", "-- 1999-12-31 note", "select a"}},
     });
 }
 
@@ -412,23 +419,24 @@ TEST(FilterPass, GridFilters)
         std::vector<std::string> ids; // of the rows shown
     };
     const Lines log = {
+        // A comment line with a kind; before the first event, a line of its own.
+        Record("-- c", "joe", "2", "2001-02-03", "select x"),
         Record("connect", "joe", "1", "2001-02-03", "select a"),
-        Record("x", "bigjoe", "10", "2001-02-04", "update b"),
-        Record("x", "joe", "21", "1999-12-31", "set c", ""),
-        "x\tjoe\tx\t31", // keeps the date, domain and login before
-        Record("-- c", "joe", "2", "2001-02-03", "select x"), // a comment line with a kind
-        Record("x", "bob", "1", "2001-02-03", "select d"),
-        Record("x", "joe", "1", "2001-02-03", "select e", "t", "other"),
+        Record("SQL", "bigjoe", "10", "2001-02-04", "update b"),
+        Record("SQL", "joe", "21", "1999-12-31", "set c", ""),
+        "SQL\tjoe\tx\t31", // keeps the date, domain and login before
+        Record("SQL", "bob", "1", "2001-02-03", "select d"),
+        Record("SQL", "joe", "1", "2001-02-03", "select e", "t", "other"),
     };
     const Case cases[] = {
-        {"date", "All", "", "2001-02", std::nullopt, {"1", "10", "2", "1", "1"}},
+        {"date", "All", "", "2001-02", std::nullopt, {"2", "1", "10", "1", "1"}},
         {"date carried over", "All", "", "1999", std::nullopt, {"21", "31"}},
         {"user, by substring",
          "All",
          "",
          "",
          TreeSelection{"joe(dom/log)", "", false},
-         {"1", "10", "21", "31", "2"}},
+         {"2", "1", "10", "21", "31"}},
         {"connection 1 matches 10, 21 and 31",
          "All",
          "",
@@ -440,8 +448,8 @@ TEST(FilterPass, GridFilters)
          "",
          "",
          TreeSelection{"", "", false},
-         {"1", "10", "21", "31", "2", "1", "1"}},
-        {"comment line with a kind", "SELECT", "", "", std::nullopt, {"1", "2", "1", "1"}},
+         {"2", "1", "10", "21", "31", "1", "1"}},
+        {"comment line with a kind", "SELECT", "", "", std::nullopt, {"2", "1", "1", "1"}},
         {"comment line with a kind and an include text",
          "SELECT",
          "JOE",

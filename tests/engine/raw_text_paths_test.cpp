@@ -19,6 +19,7 @@
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
 #include "reference.h"
+#include "statements.h"
 #include "store/io_error.h"
 #include "text/byte_text.h"
 #include "users/users_tree.h"
@@ -273,9 +274,45 @@ TEST(UsersSelection, FieldsAndRawLinesMatchAsUpperCase)
     }
 }
 
+// The record after each line, read the plain way: "Type" and "Command" from
+// each line, the other columns from the line's event read whole (from the
+// line itself before the first event).
+std::vector<Row> RecordsLineByLine(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> trimmed;
+    for (const auto &line : lines)
+        trimmed.emplace_back(text::Trim(line));
+    std::vector<Row> after;
+    TraceRecord record;
+    bool inEvent = false;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        TraceRecord own = record;
+        PlainSplit(trimmed[i], own);
+        const bool starts = reference::BeginsEvent(trimmed[i]);
+        inEvent = inEvent || starts;
+        TraceRecord event = record;
+        if (starts) {
+            const std::vector<std::string> fields = reference::EventFields(trimmed, i);
+            for (std::size_t f = 0; f < fields.size() && f < RecordLayout::kFieldsRead; ++f)
+                for (int c = 0; c < kGridColumns; ++c)
+                    if (RecordLayout::kFieldOfColumn[c] == static_cast<int>(f))
+                        event.RecordCols[c] = fields[f];
+        }
+        for (int c = 0; c < kGridColumns; ++c) {
+            if (c == kTypeCol || c == kCommandCol || !inEvent)
+                record.RecordCols[c] = own.RecordCols[c];
+            else if (starts)
+                record.RecordCols[c] = event.RecordCols[c];
+            // A later line of the event keeps the event's columns.
+        }
+        after.push_back(record.RecordCols);
+    }
+    return after;
+}
+
 // A pass keeps the fields of tab-delimited lines as views and stores them into
 // the window's record only when something can see it. At each of those
-// moments the record must be what splitting every line so far would give.
+// moments the record must be what reading every line so far would give.
 TEST(FilterPass, RecordSeenOutsideIsTheSplitOfEveryLineSoFar)
 {
     std::mt19937 random(15);
@@ -303,13 +340,7 @@ TEST(FilterPass, RecordSeenOutsideIsTheSplitOfEveryLineSoFar)
             line += "\t" + values[f - 1];
         lines.push_back(line);
     }
-    // The record after each line, split the plain way.
-    std::vector<Row> after;
-    TraceRecord reference;
-    for (const auto &line : lines) {
-        PlainSplit(line, reference);
-        after.push_back(reference.RecordCols);
-    }
+    const std::vector<Row> after = RecordsLineByLine(lines);
 
     struct Setting {
         const char *name;

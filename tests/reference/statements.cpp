@@ -22,6 +22,12 @@ bool IsComment(const std::string &t)
     return Begins(t, "-- ");
 }
 
+bool IsHeader(const std::string &t)
+{
+    const std::string u = Upper(t);
+    return IsComment(t) && (Has(u, "ID=") || Has(u, "USER="));
+}
+
 bool IsGo(const std::string &t)
 {
     const std::string u = Upper(t);
@@ -132,6 +138,20 @@ Joined Join(std::vector<std::string> lines)
 
 } // namespace
 
+bool BeginsEvent(const std::string &lineText)
+{
+    return IsEvent(lineText);
+}
+
+std::vector<std::string> EventFields(const std::vector<std::string> &lines, std::size_t first)
+{
+    std::size_t end = first + 1;
+    while (end < lines.size() && !IsEvent(lines[end]))
+        ++end;
+    return Join({lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(end)})
+        .Fields;
+}
+
 WholeOutput WholeStatements(const WholeInput &in)
 {
     const FilterOptions &o = in.Options;
@@ -159,6 +179,7 @@ WholeOutput WholeStatements(const WholeInput &in)
     std::optional<std::string> pending;
     std::optional<std::string> header; // the comment line right before
     bool headerPassed = true;
+    bool eventMatch = true; // of the last header that names a connection
     std::int64_t match = 0;
 
     for (const Unit &unit : Units(t, in.Grid)) {
@@ -234,18 +255,17 @@ WholeOutput WholeStatements(const WholeInput &in)
         } else if (comment) {
             headerPassed = true;
             const std::string u = Upper(first);
-            bool headerMatch = true;
-            if (userFilter) {
-                headerMatch = !user.empty() && Has(u, "USER=" + user) &&
-                              (spid.empty() || Has(u, "SPID=" + spid));
-                sel = sel && headerMatch;
-                headerPassed = headerMatch;
-            }
-            if (!o.DateText.empty()) {
-                headerMatch = headerMatch &&
-                              Has(u.substr(std::min<std::size_t>(3, u.size()), 22), o.DateText);
-                sel = sel && headerMatch;
-                headerPassed = headerMatch;
+            if (headerFilters) {
+                if (IsHeader(first)) {
+                    eventMatch = !userFilter || (!user.empty() && Has(u, "USER=" + user) &&
+                                                 (spid.empty() || Has(u, "SPID=" + spid)));
+                    eventMatch =
+                        eventMatch &&
+                        (o.DateText.empty() ||
+                         Has(u.substr(std::min<std::size_t>(3, u.size()), 22), o.DateText));
+                }
+                sel = sel && eventMatch;
+                headerPassed = eventMatch;
             }
         } else if (headerFilters) {
             sel = sel && headerPassed;

@@ -36,4 +36,10 @@ struct WholeOutput {
 
 WholeOutput WholeStatements(const WholeInput &in);
 
+// Tab-delimited form: whether a trimmed line begins an event, and the fields
+// of the event that begins at line `first` of the trimmed lines (it runs on
+// to the next line that begins one) read as one text.
+bool BeginsEvent(const std::string &lineText);
+std::vector<std::string> EventFields(const std::vector<std::string> &lines, std::size_t first);
+
 } // namespace reference

@@ -66,6 +66,7 @@ private slots:
     void pagesThroughTheWholeLog();
     void includeMarkedAsInTheResults();
     void fromTheGrid();
+    void longLinesFromTheirStartAndEscCloses();
     void changedFileRefused();
     void trailingCommentOfWholeStatements();
 };
@@ -217,6 +218,28 @@ void ContextViewTest::fromTheGrid()
     QTRY_VERIFY(View(f)->isVisible());
     QCOMPARE(Marked(f), QStringList{"SQL\tsa\t\t1\td\tf\ta\tselect 3"});
     QCOMPARE(Shown(f).front(), QString("SQL\tsa\t\t1\td\tf\ta\tselect 0"));
+}
+
+// Long tab-delimited lines are shown from their start, not scrolled to the
+// end of the last one; Esc closes the view.
+void ContextViewTest::longLinesFromTheirStartAndEscCloses()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    QByteArray log;
+    for (int i = 0; i < 50; ++i)
+        log += "SQL\tsa\t\t1\td\tf\ta\tselect " + QByteArray::number(i) + " " +
+               QByteArray(600, 'x') + "\r\n";
+    f.Import(f.WriteLog("t.log", log));
+    ui::StringGrid *grid = f.Grid();
+    const QModelIndex cell = grid->model()->index(10, 0);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTRY_VERIFY(View(f) && View(f)->isVisible());
+    QVERIFY(ViewLines(f)->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(ViewLines(f)->horizontalScrollBar()->value(), 0);
+
+    QTest::keyClick(ViewLines(f), Qt::Key_Escape);
+    QTRY_VERIFY(!View(f)->isVisible());
 }
 
 void ContextViewTest::changedFileRefused()

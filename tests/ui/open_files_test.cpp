@@ -156,7 +156,9 @@ void OpenFilesTest::textDroppedOnAnEditBoxStaysText()
     data.setText("where");
     auto *include = f.Get<QLineEdit>("IncludeText");
     DragAndDrop(include, &data);
-    QCOMPARE(include->text(), QString("WHERE"));
+    // Kept as dropped, shown in upper case.
+    QCOMPARE(include->text(), QString("where"));
+    QCOMPARE(include->font().capitalization(), QFont::AllUppercase);
     QCOMPARE(f.form->PassCount(), 0);
 }
 

@@ -168,6 +168,7 @@ private slots:
     void textBoxesAndStartLineNarrowThePass_data();
     void textBoxesAndStartLineNarrowThePass();
     void regexBoxTakesTheTextsAsExpressions();
+    void tickingRegexKeepsTheTypedLetters();
 };
 
 void OptionsTest::clicksRunAtMostOnePass_data()
@@ -286,7 +287,8 @@ void OptionsTest::editBoxesActOnlyWhenTheirTextChanged()
         passes += step.passes;
         QCOMPARE(f.form->PassCount(), passes);
     }
-    QCOMPARE(f.Get<QLineEdit>(name)->text(), QString("X"));
+    // The date box upper-cases what is typed; the others keep it as typed.
+    QCOMPARE(f.Get<QLineEdit>(name)->text(), QString(box == "DateText" ? "X" : "x"));
 
     // Without AutoFilter a change runs nothing, and is remembered all the same.
     f.SetChecked("AutoFilter", false);
@@ -624,9 +626,10 @@ void OptionsTest::textBoxesAndStartLineNarrowThePass_data()
     QTest::newRow("exclude") << "ExcludeText"
                              << "connection"
                              << QList<int>{2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-    // A statement passes the date when the comment line just before it does.
+    // A statement passes the date when the comment line that names its
+    // connection does; a comment line without one leaves it the verdict.
     QTest::newRow("date") << "DateText"
-                          << "03/16" << QList<int>{5, 6, 7, 8};
+                          << "03/16" << QList<int>{5, 6, 7, 8, 9, 10};
     // The start line skips that many lines of those picked.
     QTest::newRow("start line") << "StartLineText"
                                 << "14" << QList<int>{15, 16, 17};
@@ -667,27 +670,57 @@ void OptionsTest::regexBoxTakesTheTextsAsExpressions()
     f.Click("FilterBtn");
     QCOMPARE(f.FilteredLines(), EveryKindLines({2, 4, 6, 8, 13}));
 
-    // An invalid expression is named, with its box and fault, and no pass runs.
+    // An invalid expression is named in panel 4, with its box and fault, the
+    // box is marked, and no pass runs; no message box.
     Type(f, "IncludeText", "(t");
     const int passes = f.form->PassCount();
+    auto *includeBox = f.Get<QLineEdit>("IncludeText");
+    const QColor normal = includeBox->palette().color(QPalette::Base);
     f.Click("FilterBtn");
     QCOMPARE(f.form->PassCount(), passes);
-    QCOMPARE(f.dialogs.Errors.size(), 1);
-    QVERIFY2(f.dialogs.Errors[0].startsWith("Include lines with: \"(t\" ") &&
-                 f.dialogs.Errors[0].contains("missing )"),
-             qPrintable(f.dialogs.Errors[0]));
+    QCOMPARE(f.dialogs.Errors.size(), 0);
+    QVERIFY2(f.Panel(4).startsWith("Include lines with: \"(t\" ") &&
+                 f.Panel(4).contains("missing )"),
+             qPrintable(f.Panel(4)));
+    QVERIFY(includeBox->palette().color(QPalette::Base) != normal);
+    QCOMPARE(f.Get<QLineEdit>("ExcludeText")->palette().color(QPalette::Base), normal);
     QCOMPARE(f.FilteredLines(), EveryKindLines({2, 4, 6, 8, 13}));
 
-    // Unticked, the boxes force upper case again, on what they hold too, and
-    // the texts are literal.
+    // Unticked, the boxes keep what was typed, show it in upper case and
+    // match it as literal upper-case text.
     f.Click("RegexChk");
-    QCOMPARE(f.Get<QLineEdit>("IncludeText")->text(), "(T");
-    QCOMPARE(f.Get<QLineEdit>("ExcludeText")->text(), "^DROP\\S");
+    auto *include = f.Get<QLineEdit>("IncludeText");
+    QCOMPARE(include->text(), "(t");
+    QCOMPARE(f.Get<QLineEdit>("ExcludeText")->text(), "^drop\\s");
+    QCOMPARE(include->font().capitalization(), QFont::AllUppercase);
     Type(f, "IncludeText", "table");
     Type(f, "ExcludeText", "");
-    QCOMPARE(f.Get<QLineEdit>("IncludeText")->text(), "TABLE");
+    QCOMPARE(include->text(), "table");
     f.Click("FilterBtn");
     QCOMPARE(f.FilteredLines(), EveryKindLines({13, 14}));
+}
+
+// What was typed with "Regex" off is the expression once it is ticked.
+void OptionsTest::tickingRegexKeepsTheTypedLetters()
+{
+    FormFixture f;
+    ClearOptionBoxes(f);
+    f.SetChecked("AllChk", true);
+    f.Import(f.WriteLog("t.log", "select c.name from t\r\n"
+                                 "select C.ID from t\r\n"
+                                 "select cx from t\r\n"));
+    auto *include = f.Get<QLineEdit>("IncludeText");
+    Type(f, "IncludeText", "c.name");
+    QCOMPARE(include->text(), "c.name");
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), QStringList{"select c.name from t"});
+
+    Type(f, "IncludeText", "c\\.\\w+");
+    f.Click("RegexChk");
+    QCOMPARE(include->text(), "c\\.\\w+");
+    QCOMPARE(include->font().capitalization(), QFont::MixedCase);
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), (QStringList{"select c.name from t", "select C.ID from t"}));
 }
 
 QTEST_MAIN(OptionsTest)

@@ -2,6 +2,7 @@
 // status panels, what a save would write, the Users tree's selection as a
 // filter, column widths and fonts, and requests that come while it runs.
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -115,6 +116,8 @@ private slots:
     void connectionShowsItsWholeId();
     void importListsUsersReadOverManyBlocks_data();
     void importListsUsersReadOverManyBlocks();
+    void firstResultIsInViewAfterAPass();
+    void pagingPastTheLastResultSaysSo();
 };
 
 void PassWindowTest::textForm_data()
@@ -131,7 +134,8 @@ void PassWindowTest::textForm_data()
 
     const QString c1 = "-- 03/15/99 10:00 New Connection (SPID=7, USER=sa(X/sa))";
     const QString c2 = "-- 03/15/99 10:01 comment two";
-    const QString c3 = "-- 03/16/99 10:02 comment three";
+    // c2 names no connection: a note. c3 heads the statements after it.
+    const QString c3 = "-- 03/16/99 10:02 comment three (SPID=8, USER=sa(X/sa))";
     const QStringList script = {c1, "select * from a", c2, "update b", c3, "select c", "select d"};
     const QByteArray log = Log(script);
     const QStringList selectComments = {"SelectChk", "CommentsChk"};
@@ -249,9 +253,8 @@ void PassWindowTest::textForm()
     QCOMPARE(QStringList({f.Panel(1), f.Panel(2), f.Panel(3)}), panels);
     QCOMPARE(f.form->LastVisibleCount(),
              std::min<qsizetype>(shown.size(), ui::TextBox::kCapacityLines));
-    // Scrolled to the last line.
-    QVERIFY(f.Results()->textCursor().atEnd());
-    QTRY_VERIFY(f.Results()->viewport()->rect().contains(f.Results()->cursorRect()));
+    // The first result in view.
+    QCOMPARE(f.Results()->verticalScrollBar()->value(), 0);
     QVERIFY(f.dialogs.Errors.isEmpty());
 }
 
@@ -434,10 +437,16 @@ void PassWindowTest::columnWidthsFollowTheLongestText()
 
     const QList<int> longest = {4, 23, 12, 17, 0, 11, 8, 11, 6, 16};
     const int x = QFontMetrics(f.Grid()->font()).horizontalAdvance('X');
+    const int extra = 4 + f.Grid()->CellMargins();
+    const QAbstractItemView *view = f.Grid();
     for (int c = 0; c < 10; ++c) {
         if (c == 4)
             continue;
-        QCOMPARE(f.Grid()->ColWidth(c), longest[c] * x + 4);
+        QCOMPARE(f.Grid()->ColWidth(c), longest[c] * x + extra);
+        // What the cells need to show their texts whole, as the view
+        // measures them.
+        QVERIFY2(view->sizeHintForColumn(c) <= f.Grid()->ColWidth(c),
+                 qPrintable(QString::number(c)));
     }
     QCOMPARE(f.Grid()->ColWidth(4), 150);
 
@@ -445,10 +454,19 @@ void PassWindowTest::columnWidthsFollowTheLongestText()
     f.Get<QLineEdit>("IncludeText")->setText("SELECT 1");
     f.Click("FilterBtn");
     QCOMPARE(f.Grid()->model()->rowCount(), 1);
-    QCOMPARE(f.Grid()->ColWidth(1), 7 * x + 4);
-    QCOMPARE(f.Grid()->ColWidth(2), 12 * x + 4);
-    QCOMPARE(f.Grid()->ColWidth(3), 9 * x + 4);
+    QCOMPARE(f.Grid()->ColWidth(1), 7 * x + extra);
+    QCOMPARE(f.Grid()->ColWidth(2), 12 * x + extra);
+    QCOMPARE(f.Grid()->ColWidth(3), 9 * x + extra);
     QCOMPARE(f.Grid()->ColWidth(4), 150);
+
+    // A double click on a header's right edge fits the column to its texts.
+    QHeaderView *header = f.Grid()->horizontalHeader();
+    f.Grid()->SetColWidth(1, 20);
+    const QPoint edge(header->sectionViewportPosition(1) + header->sectionSize(1) - 1,
+                      header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
+    QVERIFY(f.Grid()->ColWidth(1) > 20);
+    QVERIFY(view->sizeHintForColumn(1) <= f.Grid()->ColWidth(1));
 }
 
 void PassWindowTest::rightClickChoosesTheFontOfBothDisplays_data()
@@ -514,12 +532,12 @@ void PassWindowTest::rightClickChoosesTheFontOfBothDisplays()
     const int x = QFontMetrics(big).horizontalAdvance('X');
     // Sized from the counts as they stand: no headers before a tab log.
     const int finish = grid ? 16 : 0;
-    QCOMPARE(f.Grid()->ColWidth(9), finish * x + 4);
+    QCOMPARE(f.Grid()->ColWidth(9), finish * x + 4 + f.Grid()->CellMargins());
     QCOMPARE(f.Grid()->ColWidth(4), widths[4]);
     // Later passes keep the font and its row height.
     f.Click("FilterBtn");
     QCOMPARE(f.Grid()->DefaultRowHeight(), 23 + 6);
-    QCOMPARE(f.Grid()->ColWidth(9), finish * x + 4);
+    QCOMPARE(f.Grid()->ColWidth(9), finish * x + 4 + f.Grid()->CellMargins());
 }
 
 void PassWindowTest::requestDuringAPassRunsAfterIt()
@@ -713,6 +731,48 @@ void PassWindowTest::importListsUsersReadOverManyBlocks()
         for (int id = 0; id < user->childCount(); ++id)
             QCOMPARE(user->child(id)->text(0), QString::number(id));
     }
+}
+
+// The box is filled at its end, but shows its first line: the first result.
+void PassWindowTest::firstResultIsInViewAfterAPass()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    QByteArray log;
+    for (int i = 0; i < 400; ++i)
+        log += "select " + QByteArray::number(i) + "\r\n";
+    f.Import(f.WriteLog("t.log", log));
+    ui::TextBox *results = f.Results();
+    QCOMPARE(f.ResultLines().size(), 400);
+    QVERIFY(results->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(results->verticalScrollBar()->value(), 0);
+
+    results->verticalScrollBar()->setValue(50);
+    f.Click("FilterBtn");
+    QCOMPARE(results->verticalScrollBar()->value(), 0);
+}
+
+void PassWindowTest::pagingPastTheLastResultSaysSo()
+{
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    f.Import(f.WriteLog("t.log", "select 1\r\nselect 2\r\nselect 3\r\n"));
+    QCOMPARE(f.Panel(4), QString());
+    auto *start = f.Get<QLineEdit>("StartLineText");
+    // Typed and left, as the user does.
+    const auto startAt = [&](const char *line) {
+        start->setFocus(Qt::TabFocusReason);
+        start->setText(line);
+        QTest::keyClick(start, Qt::Key_Tab);
+    };
+    startAt("2");
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), QStringList{"select 3"});
+    QCOMPARE(f.Panel(4), QString());
+    startAt("3");
+    f.Click("FilterBtn");
+    QCOMPARE(f.FilteredLines(), QStringList());
+    QCOMPARE(f.Panel(4), QString("Past the last result: none from start line 3"));
 }
 
 QTEST_MAIN(PassWindowTest)

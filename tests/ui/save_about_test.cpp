@@ -86,7 +86,7 @@ private slots:
     void cannotCreateOutputFile();
     void savedBytesAreTheFilteredLines_data();
     void savedBytesAreTheFilteredLines();
-    void saveEmptiesTheUsersTree();
+    void saveKeepsTheUsersTreeAndItsSelection();
     void refusesToSaveOntoTheLog_data();
     void refusesToSaveOntoTheLog();
     void logEditedInPlaceDuringAPass();
@@ -353,7 +353,7 @@ void SaveAboutTest::savedBytesAreTheFilteredLines()
     QCOMPARE(Entries(f.dir.path()), QStringList({"out.txt", "t.log"}));
 }
 
-void SaveAboutTest::saveEmptiesTheUsersTree()
+void SaveAboutTest::saveKeepsTheUsersTreeAndItsSelection()
 {
     FormFixture f;
     f.SetChecked("SelectChk", true);
@@ -367,16 +367,16 @@ void SaveAboutTest::saveEmptiesTheUsersTree()
     const QString target = f.dir.filePath("out.txt");
     f.dialogs.FileAnswers = {target};
     f.Click("SaveBtn");
-    // Saved with the selected user as the filter, then the tree is emptied.
     QCOMPARE(ReadAll(target), Expected({"select 3"}));
-    QCOMPARE(users->topLevelItemCount(), 0);
     QCOMPARE(f.Panel(4), QString("Saved 1 lines to out.txt"));
     QCOMPARE(f.Panel(0), QString("5 lines in log"));
 
-    // With no user left to filter by, the next pass shows every user's lines.
+    // The tree and its selection stay: the next pass filters as before.
+    QCOMPARE(users->topLevelItemCount(), 2);
+    QVERIFY(users->topLevelItem(1)->isSelected());
+    QVERIFY(f.Get<QCheckBox>("UserChk")->isChecked());
     f.Click("FilterBtn");
-    QCOMPARE(f.FilteredLines(), QStringList({"select 1", "select 3"}));
-    QCOMPARE(f.Panel(4), QString());
+    QCOMPARE(f.FilteredLines(), QStringList({"select 3"}));
 }
 
 void SaveAboutTest::defaultNameFollowsTheLogNameOnItsExit()

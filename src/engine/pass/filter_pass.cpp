@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "pass/event_columns.h"
 #include "pass/statement_pass.h"
 #include "store/io_error.h"
 #include "store/read_ahead.h"
@@ -15,9 +16,12 @@ constexpr std::int64_t kFoundStep = 100;
 } // namespace
 
 FilterPass::FilterPass(PassContext context, FilterOptionsSource &options, PassOutput &output)
-    : ctx_(std::move(context)), source_(options), output_(output)
+    : ctx_(std::move(context)), source_(options), output_(output),
+      events_(std::make_unique<EventColumns>(ctx_.Log.get()))
 {
 }
+
+FilterPass::~FilterPass() = default;
 
 void FilterPass::Run()
 {
@@ -28,6 +32,7 @@ void FilterPass::Run()
     state_ = {};
     lastHandled_ = {};
     headerPassed_ = true;
+    eventHeader_.Reset();
     foundCount_ = shownCount_ = matchNumber_ = lastFoundShown_ = 0;
     ReadOptions();
     if (options_.WholeChk) {
@@ -41,6 +46,7 @@ void FilterPass::Run()
     }
 
     line_.Line = -1;
+    events_->Reset();
     ResetRecordState();
     // What a run given up left behind goes first: its thread reads from it.
     readAhead_.reset();
@@ -215,17 +221,20 @@ std::string_view FilterPass::HeadColumn(int column) const
     return ctx_.Record.RecordCols[column];
 }
 
-// The record's columns as splitting every line in turn would have left them
-// after the current line. They are brought up to date from the line they last were, by walking
-// back over the lines since then until every column is found; each line is so
-// split at most once, and only when something reads the record. Those lines
-// are all in the current block: leaving a block brings the columns up to date.
+// The record's columns as reading every line in turn would have left them
+// after the current line: "Type" and "Command" as the line gives them, the
+// others as its event does (EventColumns). They are brought up to date from
+// the line they last were, by walking back over the lines since then until
+// every column is found; each line is so split at most once, and only when
+// something reads the record. Those lines are all in the current block:
+// leaving a block brings the columns up to date.
 const std::array<std::string_view, kGridColumns> &FilterPass::Columns()
 {
     constexpr unsigned kAll = (1u << kGridColumns) - 1;
     if (columnsLine_ == line_.Line)
         return columns_;
-    unsigned found = 0;
+    const unsigned fromEvents = TakeEventColumns();
+    unsigned found = EventColumns::kColumns;
     RecordLayout scanned;
     for (std::int64_t line = line_.Line; line > columnsLine_ && found != kAll; --line) {
         const bool current = line == line_.Line;
@@ -238,10 +247,23 @@ const std::array<std::string_view, kGridColumns> &FilterPass::Columns()
         }
         found |= layout.Present();
     }
+    found = (found & ~EventColumns::kColumns) | fromEvents;
     columnsLine_ = line_.Line;
     unstored_ |= found;
     fromRecord_ &= ~found;
     return columns_;
+}
+
+unsigned FilterPass::TakeEventColumns()
+{
+    if (!block_)
+        return 0;
+    const unsigned set = events_->Advance(*block_, line_.Line);
+    for (unsigned mask = set; mask != 0; mask &= mask - 1) {
+        const int column = std::countr_zero(mask);
+        columns_[column] = events_->Column(column);
+    }
+    return set;
 }
 
 // Points the columns that no line has set yet at the record.
@@ -383,17 +405,8 @@ bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
     if (!c.IsComment || (!userFilterInForce_ && date.empty()))
         return selected;
     headerPassed_ =
-        CommentHeaderPasses(line_.LineText, userFilterInForce_ ? &selection_ : nullptr, date);
+        eventHeader_.Take(line_.LineText, userFilterInForce_ ? &selection_ : nullptr, date);
     return selected && headerPassed_;
-}
-
-bool CommentHeaderPasses(std::string_view lineText, const UsersSelection *selection,
-                         std::string_view date)
-{
-    if (selection && !selection->MatchesCommentText(lineText))
-        return false;
-    // The date stands in the 22 characters after "-- ".
-    return date.empty() || text::ContainsInUpper(text::Copy(lineText, 4, 22), date);
 }
 
 FilterPass::Step FilterPass::WriteTextLine(std::int64_t line, std::string_view text)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "pass/header_verdict.h"
 #include "pass/include_skip.h"
 #include "pass/line_matcher.h"
 #include "records/filter_options.h"
@@ -16,6 +17,8 @@
 #include "store/log_lines.h"
 #include "time/pass_times.h"
 #include "users/users_tree.h"
+
+class EventColumns;
 
 // Where a pass writes what it finds: the window, or a test's recorder.
 class PassOutput {
@@ -87,12 +90,6 @@ struct PassContext {
     LogTimes *Times = nullptr;
 };
 
-// Whether a comment line passes the user filter (`selection`, null when it is
-// off) and the date filter, which in the text form test the comment line that
-// heads a statement.
-bool CommentHeaderPasses(std::string_view lineText, const UsersSelection *selection,
-                         std::string_view date);
-
 // One filter pass over the log: each line is trimmed, split (tab-delimited
 // form), classified, offered to the Users tree, filtered by the include,
 // exclude, date and user filters, and written after the first StartLine
@@ -101,6 +98,7 @@ bool CommentHeaderPasses(std::string_view lineText, const UsersSelection *select
 class FilterPass {
 public:
     FilterPass(PassContext context, FilterOptionsSource &options, PassOutput &output);
+    ~FilterPass();
 
     void Run();
 
@@ -133,6 +131,9 @@ private:
     std::string_view HeadColumn(int column) const;
     const std::array<std::string_view, kGridColumns> &Columns();
     void ReadRecord();
+    // The columns of the event of the current line, over those its lines
+    // give one by one.
+    unsigned TakeEventColumns();
     void ResetRecordState();
     // The window's record lags behind the views the pass keeps (columns_,
     // head_): StoreRecord copies them into it. It must be up to date whenever
@@ -200,12 +201,16 @@ private:
     // those set by a line of this pass, into the record for the others (bit
     // c of fromRecord_); unstored_ marks those set since the last store.
     std::array<std::string_view, kGridColumns> columns_;
+    // Tab-delimited form: the columns every line of an event takes from the
+    // event as a whole.
+    std::unique_ptr<EventColumns> events_;
     std::int64_t columnsLine_ = -1;
     unsigned fromRecord_ = 0;
     unsigned unstored_ = 0;
     ClassifyState state_;
     std::string_view lastHandled_;
     bool headerPassed_ = true;
+    HeaderVerdict eventHeader_;
 
     std::int64_t foundCount_ = 0;
     std::int64_t shownCount_ = 0;

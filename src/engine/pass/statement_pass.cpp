@@ -402,7 +402,7 @@ bool StatementPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
     }
     if (!c.IsComment || (!filters_.UserFilterInForce && date.empty()))
         return selected;
-    headerPassed_ = CommentHeaderPasses(
+    headerPassed_ = eventHeader_.Take(
         line_.LineText, filters_.UserFilterInForce ? &filters_.Selection : nullptr, date);
     return selected && headerPassed_;
 }

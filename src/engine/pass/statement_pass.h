@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "pass/header_verdict.h"
 #include "pass/include_skip.h"
 #include "pass/line_matcher.h"
 #include "records/filter_options.h"
@@ -155,6 +156,7 @@ private:
     std::string header_;
     bool headerAdjacent_ = false;
     bool headerPassed_ = true;
+    HeaderVerdict eventHeader_;
     std::string scratch_;
     std::string unitText_;
 

@@ -120,6 +120,13 @@ bool IsCommentLine(std::string_view LineText)
     return text::StartsWith(LineText, "-- ");
 }
 
+bool IsEventHeader(std::string_view LineText)
+{
+    // "SPID=" holds "ID=".
+    return IsCommentLine(LineText) &&
+           (text::ContainsInUpper(LineText, "ID=") || text::ContainsInUpper(LineText, "USER="));
+}
+
 LineClass ClassifyLine(const FilterOptions &options, bool GridMode, const LineView &line,
                        std::string_view subject, std::string_view type, ClassifyState &state)
 {

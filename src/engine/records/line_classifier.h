@@ -37,6 +37,12 @@ struct LineView {
 
 bool IsCommentLine(std::string_view LineText);
 
+// Text form: a comment line that names a connection ("ID=" or "USER=", the
+// markers the Users tree reads) heads the statements after it with its user
+// and date. Other comment lines are notes: they leave those to the header
+// before them.
+bool IsEventHeader(std::string_view LineText);
+
 // Classifies one line against the kind boxes: statement prefixes (from the
 // text, or the "Command" column in the tab-delimited form), event types (the
 // "Type" column) or event phrases (text-form comment lines), "Comments",

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "records/filter_options.h"
+#include "records/statement_lines.h"
 #include "store/tab_delimited.h"
 #include "text/byte_text.h"
 #include "text/letter_case.h"
@@ -17,6 +18,8 @@ constexpr unsigned kKeyColumns = [] {
     return mask;
 }();
 constexpr unsigned kAllColumns = (1u << kGridColumns) - 1;
+constexpr unsigned kHeadColumns = 1u << kTypeCol | 1u << kCommandCol;
+constexpr unsigned kEventColumns = kAllColumns & ~kHeadColumns;
 
 // The text of a line from the start of `first` to the end of `last`.
 std::string_view Run(std::string_view first, std::string_view last)
@@ -51,6 +54,7 @@ void UsersCollector::Release() noexcept
 UsersCollector::Finished UsersCollector::Finish(LetterCase letters, UsersTree &users)
 {
     worker_.Wait();
+    FinishLastEvent();
     if (letters == LetterCase::Ascii || !sawHigh_) {
         users = std::move(tree_);
         return Finished::Grown;
@@ -68,6 +72,7 @@ UsersCollector::Finished UsersCollector::Finish(LetterCase letters, UsersTree &u
 RecordAtEnd UsersCollector::TakeRecordAtEnd()
 {
     worker_.Wait();
+    FinishLastEvent();
     return {std::move(kept_), set_};
 }
 
@@ -82,11 +87,12 @@ void UsersCollector::Collect(const LineBlock &block)
     for (std::int64_t line = block.FirstLine(); line < block.EndLine(); ++line) {
         const std::string_view lineText = text::Trim(block.Line(line));
         if (gridMode_)
-            CollectRecord(lineText, line);
+            CollectTabLine(lineText, line);
         else
             CollectComment(lineText, line);
     }
     if (gridMode_) {
+        LeaveEventsBlock();
         AddBatch();
         KeepColumns(block);
     }
@@ -155,11 +161,17 @@ void UsersCollector::CollectRecord(std::string_view lineText, std::int64_t line)
     for (const int column : RecordLayout::kUserColumns)
         if (present >> column & 1u)
             columns_[column] = layout_.Column(column);
+    // A record that sets the whole key names it in two runs of its text.
+    TakeKey((present & kKeyColumns) == kKeyColumns);
+}
+
+// The key of the columns as they stand, unless it was taken already. `whole`:
+// the record in hand set every column of the key, from one line's text.
+void UsersCollector::TakeKey(bool whole)
+{
     if (columns_[kDbUserCol].empty())
         return;
     LastKey &last = LastKeyOf(columns_[kIdCol]);
-    // A record that sets the whole key names it in two runs of its text.
-    const bool whole = (present & kKeyColumns) == kKeyColumns;
     std::string_view head, tail;
     if (whole) {
         head = Run(columns_[kDbUserCol], columns_[kIdCol]);
@@ -181,8 +193,107 @@ void UsersCollector::CollectRecord(std::string_view lineText, std::int64_t line)
     }
 }
 
+// Lines before the first event stand alone; a later line carries on the
+// event before it.
+void UsersCollector::CollectTabLine(std::string_view lineText, std::int64_t line)
+{
+    if (statement_lines::StartsEvent(lineText)) {
+        FinishEvent();
+        pending_ = pendingInBlock_ = true;
+        pendingText_ = lineText;
+        pendingLine_ = line;
+        pendingBlanks_ = 0;
+        several_ = false;
+        return;
+    }
+    if (!pending_) {
+        CollectRecord(lineText, line);
+        return;
+    }
+    if (lineText.empty() && !several_) {
+        ++pendingBlanks_;
+        return;
+    }
+    if (!several_) {
+        several_ = true;
+        if (pendingInBlock_)
+            NoteHead(pendingText_, pendingLine_);
+        event_.Start();
+        event_.AddLine(pendingText_);
+        for (int blank = 0; blank < pendingBlanks_; ++blank)
+            event_.AddLine({});
+    }
+    NoteHead(lineText, line);
+    event_.AddLine(lineText);
+}
+
+// "Type" and "Command" are each line's own.
+void UsersCollector::NoteHead(std::string_view lineText, std::int64_t line)
+{
+    const RecordLayout layout(lineText, RecordLayout::kFieldsToCommand);
+    const unsigned present = layout.Present() & kHeadColumns;
+    set_ |= present;
+    NoteSetter(present, line);
+}
+
+// The event in hand has ended: an event of one line in this block is that
+// line, any other is read whole.
+void UsersCollector::FinishEvent()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    if (!several_ && pendingInBlock_) {
+        CollectRecord(pendingText_, pendingLine_);
+        return;
+    }
+    if (!several_) {
+        event_.Start();
+        event_.AddLine(pendingText_);
+    }
+    const unsigned present = event_.Present() & kEventColumns;
+    set_ |= present;
+    ownedMask_ |= present;
+    for (unsigned mask = present; mask != 0; mask &= mask - 1) {
+        const int column = std::countr_zero(mask);
+        owned_[column] = event_.Column(column);
+        columns_[column] = owned_[column];
+    }
+    if ((present & kKeyColumns) != 0)
+        TakeKey(false);
+}
+
+// An event still open at the block's end keeps its first line.
+void UsersCollector::LeaveEventsBlock()
+{
+    if (!pending_ || !pendingInBlock_)
+        return;
+    if (!several_) {
+        NoteHead(pendingText_, pendingLine_);
+        pendingCopy_.assign(pendingText_);
+        pendingText_ = pendingCopy_;
+    }
+    pendingInBlock_ = false;
+}
+
+// After the last block: the last event has ended.
+void UsersCollector::FinishLastEvent()
+{
+    if (!pending_)
+        return;
+    FinishEvent();
+    AddBatch();
+    for (unsigned mask = ownedMask_; mask != 0; mask &= mask - 1) {
+        const int column = std::countr_zero(mask);
+        kept_[column] = owned_[column];
+        columns_[column] = kept_[column];
+    }
+    ownedMask_ = 0;
+}
+
 void UsersCollector::NoteSetter(unsigned present, std::int64_t line)
 {
+    ownedMask_ &= ~present;
     if (present == kAllColumns) {
         lastSetterOfAll_ = line + 1;
         return;
@@ -225,6 +336,11 @@ void UsersCollector::KeepColumns(const LineBlock &block)
     for (int column = 0; column < kGridColumns; ++column) {
         const std::int64_t setter = std::max(lastSetter_[column], lastSetterOfAll_);
         lastSetter_[column] = 0;
+        if (ownedMask_ >> column & 1u) {
+            kept_[column] = owned_[column];
+            columns_[column] = kept_[column];
+            continue;
+        }
         if (setter == 0)
             continue;
         if (setter != scanned) {
@@ -235,4 +351,5 @@ void UsersCollector::KeepColumns(const LineBlock &block)
         columns_[column] = kept_[column];
     }
     lastSetterOfAll_ = 0;
+    ownedMask_ = 0;
 }

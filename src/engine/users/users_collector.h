@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/line_classifier.h"
+#include "records/statement_record.h"
 #include "records/trace_record.h"
 #include "store/line_block.h"
 #include "store/worker_thread.h"
@@ -53,7 +54,13 @@ public:
 
 private:
     void Collect(const LineBlock &block);
+    void CollectTabLine(std::string_view lineText, std::int64_t line);
     void CollectRecord(std::string_view lineText, std::int64_t line);
+    void TakeKey(bool whole);
+    void NoteHead(std::string_view lineText, std::int64_t line);
+    void FinishEvent();
+    void LeaveEventsBlock();
+    void FinishLastEvent();
     void NoteSetter(unsigned present, std::int64_t line);
     void CollectComment(std::string_view lineText, std::int64_t line);
     void KeepColumns(const LineBlock &block);
@@ -118,6 +125,22 @@ private:
     DistinctTexts keys_;
     TextList batch_;   // keys yet to be looked up
     TextList newKeys_; // the batch's keys met first
+    // Tab-delimited form: every line of an event takes the columns of the
+    // event read whole, but for "Type" and "Command" (as a pass reads it),
+    // so an event gives its key once it has ended. Its first line is a view
+    // into the block, or a copy once the block is left; once a later line
+    // brings text, the event is read whole into event_.
+    bool pending_ = false;
+    std::string_view pendingText_;
+    std::int64_t pendingLine_ = 0;
+    bool pendingInBlock_ = false;
+    std::string pendingCopy_;
+    int pendingBlanks_ = 0;
+    bool several_ = false;
+    StatementRecord event_;
+    // The columns whose latest value an event read whole gave.
+    std::array<std::string, kGridColumns> owned_;
+    unsigned ownedMask_ = 0;
     // Text form.
     ClassifyState state_;
 
