@@ -332,7 +332,7 @@ void CommandWindowTest::commandMatchesTheWindow()
         for (int r = 0; r < table->rowCount(); ++r) {
             QByteArrayList row;
             for (int col = 0; col < table->columnCount(); ++col)
-                row << Bytes(ui::ToBytes(table->item(r, col)->text()));
+                row << Bytes(codec.ToBytes(table->item(r, col)->text()));
             groups << row;
         }
         std::vector<std::string> summaryArgs = args;
