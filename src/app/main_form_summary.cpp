@@ -31,12 +31,15 @@ void TMainForm::SummaryBtnClick(QObject *)
     ::FilteredLines filtered;
     const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
     StatementSummary summary;
+    // The time range holds for the summary too; its timeline is the passes'.
+    LogTimes times;
+    times.Order = Times.Order;
+    PassContext context{LogLines, GridMode, false, record, users, selection.get(), filtered};
+    context.Times = &times;
     try {
-        RunSummaryPass({LogLines, GridMode, false, record, users, selection.get(), filtered}, *this,
-                       summary, [this] {
-                           return Operations.KeepGoing() ? PassOutput::Pause::Continue
-                                                         : PassOutput::Pause::Cancel;
-                       });
+        RunSummaryPass(std::move(context), *this, summary, [this] {
+            return Operations.KeepGoing() ? PassOutput::Pause::Continue : PassOutput::Pause::Cancel;
+        });
     } catch (const OperationCancelled &) {
         SayIfStopped("Summary stopped");
         throw;

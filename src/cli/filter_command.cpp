@@ -198,11 +198,14 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     StatementSummary summary;
     try {
         try {
-            if (command.Summary)
-                RunSummaryPass({store, grid, false, record, users, selection, filtered, stream,
-                                LetterCaseOf(encoding)},
-                               source, summary);
-            else
+            if (command.Summary) {
+                // The time range holds for the summary too.
+                PassContext summaryContext{store,    grid,   false,
+                                           record,   users,  selection,
+                                           filtered, stream, LetterCaseOf(encoding)};
+                summaryContext.Times = &times;
+                RunSummaryPass(std::move(summaryContext), source, summary);
+            } else
                 pass.Run();
         } catch (const LimitReached &) {
         }
