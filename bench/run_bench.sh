@@ -8,7 +8,7 @@
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--big 20G --big-dir DIR] [--only NAME...]
 #
-# NAME is one of import, classify, users, pass, regex, whole, first-screen,
+# NAME is one of import, classify, users, pass, regex, whole, timeline, first-screen,
 # command, encodings, window, summary, big. "big" generates a text log of --big bytes
 # into DIR (deleted after) and takes the window through Import, "All",
 # "Comments" and Save on it under a memory limit below its size.
@@ -358,6 +358,21 @@ if wanted whole; then
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- pass "$file" --select --include "$INCLUDE" --whole
         compare "  whole / line by line" "$file" "$LAST_BEST" "line pass" "$byLine" "<=1.3x"
+    done
+fi
+if wanted timeline; then
+    # The time range and the timeline, counted in the same pass, against the
+    # pass with the same options without them: at most 1.3 times as long.
+    for file in "$TEXT" "$TAB"; do
+        for options in "--select" "--select --include $INCLUDE"; do
+            # shellcheck disable=SC2086
+            measure "pass $options" "-" "wc -l" "$file" -- wc -l "$file" -- pass "$file" $options
+            plain=$LAST_BEST
+            # shellcheck disable=SC2086
+            measure "  + range + timeline" "-" "wc -l" "$file" -- wc -l "$file" \
+                -- pass "$file" $options --from 08:30 --to "1999-03-15 09:00" --timeline
+            compare "  range+timeline / pass" "$file" "$LAST_BEST" "same options" "$plain" "<=1.3x"
+        done
     done
 fi
 if wanted first-screen; then

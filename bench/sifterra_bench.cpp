@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pass/filter_pass.h"
+#include "pass/fixed_options.h"
 #include "records/line_classifier.h"
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
@@ -79,6 +80,7 @@ struct Args {
     bool eager = false;
     std::string save; // results file written after the pass
     std::int64_t capacity = 10000;
+    bool timeline = false;
 };
 
 [[noreturn]] void Usage()
@@ -92,6 +94,7 @@ struct Args {
                  "                      [--date TEXT] [--start-line N] [--user TEXT [--spid ID]]\n"
                  "                      [--build-users] [--stop [--capacity LINES]] [--digest]\n"
                  "                      [--save RESULTS_FILE]\n"
+                 "                      [--from TIME] [--to TIME] [--timeline]\n"
                  "Boxes: --select --update --insert --delete --create --drop --exec\n"
                  "--grant --revoke --kill --set --active --new --ended --filter-start\n"
                  "--comments --all --reverse --regex --whole. Texts are taken as the\n"
@@ -136,6 +139,12 @@ Args ParseArgs(int argc, char **argv)
             a.options.ScreenStopChk = true;
         else if (arg == "--include")
             a.options.IncludeText = value();
+        else if (arg == "--from")
+            a.options.FromText = value();
+        else if (arg == "--to")
+            a.options.ToText = value();
+        else if (arg == "--timeline")
+            a.timeline = true;
         else if (arg == "--exclude")
             a.options.ExcludeText = value();
         else if (arg == "--date")
@@ -265,20 +274,6 @@ void Classify(const LogLines &log, bool grid, bool eager, Result &r)
     r.extra = " selected=" + std::to_string(selected) + " comments=" + std::to_string(comments);
 }
 
-class FixedOptions : public FilterOptionsSource {
-public:
-    FixedOptions(FilterOptions options, bool userSelected)
-        : options_(std::move(options)), userSelected_(userSelected)
-    {
-    }
-    FilterOptions CurrentOptions() override { return options_; }
-    bool UsersNodeSelected() override { return userSelected_; }
-
-private:
-    FilterOptions options_;
-    bool userSelected_;
-};
-
 // FNV-1a over what a pass shows, so that two builds can be checked to show
 // the same lines, rows and tree.
 class Digest {
@@ -351,6 +346,9 @@ void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Res
         a.spid.empty() ? TreeSelection{a.user, "", false} : TreeSelection{a.spid, a.user, true};
     PassContext ctx{
         log, grid, a.buildUsers, record, users, a.user.empty() ? nullptr : &selection, filtered};
+    LogTimes times;
+    times.CountTimeline = a.timeline;
+    ctx.Times = &times;
     FilterPass pass(ctx, source, output);
 
     const Stopwatch watch;
@@ -363,6 +361,9 @@ void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Res
         results.WriteAndCommit(filtered);
         r.extra += " saved_s=" + std::to_string(watch.Wall() - r.seconds);
     }
+    if (a.timeline)
+        r.extra += " events=" + std::to_string(times.Counts.Events()) +
+                   " selected=" + std::to_string(times.Counts.Selected());
     r.extra += " found=" + std::to_string(pass.FoundCount()) +
                " shown=" + std::to_string(pass.ShownCount()) +
                " filtered=" + std::to_string(filtered.Count());

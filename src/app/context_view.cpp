@@ -2,13 +2,16 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "application.h"
+#include "find_bar.h"
 #include "text_box.h"
+#include "text_codec.h"
 
 namespace {
 
@@ -30,7 +33,8 @@ std::function<void(LogContext &)> PagingMove(const QKeyEvent &key)
 } // namespace
 
 TContextView::TContextView(QWidget *parent)
-    : QWidget(parent, Qt::Window), ContextLines(new ui::TextBox(this))
+    : QWidget(parent, Qt::Window), ContextLines(new ui::TextBox(this)),
+      FindBar(new ui::FindBar(this))
 {
     setObjectName("ContextView");
     ContextLines->setObjectName("ContextLines");
@@ -38,6 +42,24 @@ TContextView::TContextView(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ContextLines);
+    layout->addWidget(FindBar);
+    FindBar->setFixedHeight(ui::FindBar::kHeight);
+    const auto key = [this](const QKeySequence &keys, void (TContextView::*handler)(QObject *)) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, handler] { ui::RunHandler([&] { (this->*handler)(nullptr); }); });
+    };
+    key(QKeySequence::Find, &TContextView::FindKeyPress);
+    key(QKeySequence(Qt::Key_F3), &TContextView::FindNextClick);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TContextView::FindPrevClick);
+    ui::Connect(FindBar, &ui::FindBar::TextChanged, this, [this] { FindTextChange(FindBar); });
+    ui::Connect(FindBar, &ui::FindBar::Next, this, [this] { FindNextClick(FindBar); });
+    ui::Connect(FindBar, &ui::FindBar::Previous, this, [this] { FindPrevClick(FindBar); });
+    ui::Connect(FindBar, &ui::FindBar::Closed, this, [this] {
+        FindMatcher = {};
+        ContextLines->SetFindMarks({});
+        ContextLines->setFocus();
+    });
     resize(751, 420);
     ContextLines->installEventFilter(this);
     QScrollBar *bar = ContextLines->verticalScrollBar();
@@ -63,6 +85,7 @@ void TContextView::ShowAround(std::shared_ptr<const LogLines> log, std::int64_t 
     ContextLines->setFont(font);
     ContextLines->SetCodec(ui::TextCodec(Log->Encoding()));
     ContextLines->SetHighlight(marks);
+    Regex = marks.IsRegex();
     setWindowTitle(name + " - line " + ui::GroupedNumber(line + 1) + " of " +
                    ui::GroupedNumber(Log->Count()));
     show();
@@ -85,6 +108,7 @@ TContextView::Held TContextView::ReadHeld(const LogContext &context, const LogLi
 
 void TContextView::ShowHeld(const Held &held)
 {
+    HeldLines = held;
     Moving = true;
     ContextLines->Clear();
     for (const auto &[line, text] : held)
@@ -93,6 +117,105 @@ void TContextView::ShowHeld(const Held &held)
     ContextLines->MarkLine(Context->Hit() + 1);
     Moving = false;
     ScrollToTopLine();
+    FindInHeld();
+    // The place selected before the lines were read again, selected again.
+    if (CurrentFind >= 0) {
+        Moving = true;
+        ContextLines->SelectFindHit(FindHits.At(CurrentFind).Entry + HeldFirst + 1,
+                                    FindHits.At(CurrentFind).Ordinal);
+        Moving = false;
+    }
+}
+
+void TContextView::FindKeyPress(QObject *)
+{
+    FindBar->SetRegex(Regex);
+    FindBar->Open();
+    FindTextChange(FindBar);
+}
+
+void TContextView::FindTextChange(QObject *)
+{
+    const std::string text =
+        Log ? ui::TextCodec(Log->Encoding()).ToBytes(FindBar->Text()) : std::string();
+    try {
+        FindMatcher = LineMatcher(text, Regex, Log ? Log->Letters() : LetterCase::Ascii);
+    } catch (const InvalidExpression &e) {
+        FindMatcher = {};
+        FindBar->SetCount(QString::fromUtf8(e.what()));
+        ContextLines->SetFindMarks({});
+        return;
+    }
+    ContextLines->SetFindMarks(FindMatcher);
+    CurrentFind = -1;
+    FindInHeld();
+    if (!Context || FindHits.Count() == 0)
+        return;
+    // The first place from the line the view was opened on.
+    ShowFindHit(FindHits.FirstFrom(Context->Hit() - HeldFirst));
+}
+
+void TContextView::FindNextClick(QObject *)
+{
+    if (!FindBar->isVisible())
+        return FindKeyPress(nullptr);
+    ShowFindHit(FindHits.Next(CurrentFind));
+}
+
+void TContextView::FindPrevClick(QObject *)
+{
+    if (!FindBar->isVisible())
+        return FindKeyPress(nullptr);
+    ShowFindHit(FindHits.Previous(CurrentFind));
+}
+
+void TContextView::FindInHeld()
+{
+    if (!Context || FindMatcher.Empty()) {
+        FindHits = {};
+        CurrentFind = -1;
+        ShowFindCount();
+        return;
+    }
+    // The current place by its line, which a new hold moves to another entry.
+    std::optional<ResultHits::Hit> current;
+    if (CurrentFind >= 0 && CurrentFind < FindHits.Count())
+        current = ResultHits::Hit{FindHits.At(CurrentFind).Entry + HeldFirst,
+                                  FindHits.At(CurrentFind).Ordinal};
+    FindHits = {};
+    for (const auto &[line, text] : HeldLines)
+        FindHits.AddEntry(text, FindMatcher);
+    HeldFirst = HeldLines.empty() ? 0 : HeldLines.front().first;
+    CurrentFind = -1;
+    for (std::int64_t i = 0; current && i < FindHits.Count(); ++i)
+        if (FindHits.At(i).Entry + HeldFirst == current->Entry &&
+            FindHits.At(i).Ordinal == current->Ordinal)
+            CurrentFind = i;
+    ShowFindCount();
+}
+
+void TContextView::ShowFindCount()
+{
+    if (FindHits.Count() == 0)
+        FindBar->SetCount(FindBar->Text().isEmpty() ? QString() : "not found");
+    else if (CurrentFind < 0)
+        FindBar->SetCount(QString::number(FindHits.Count()) + " found");
+    else
+        FindBar->SetCount(QString::number(CurrentFind + 1) + " of " +
+                          QString::number(FindHits.Count()));
+}
+
+void TContextView::ShowFindHit(std::int64_t index)
+{
+    if (index < 0)
+        return;
+    CurrentFind = index;
+    const ResultHits::Hit hit = FindHits.At(index);
+    const std::int64_t line = hit.Entry + HeldFirst;
+    ShowFindCount();
+    // Selecting scrolls the box: the held lines may move on, and the place
+    // is found again among them.
+    ContextLines->SelectFindHit(line + 1, hit.Ordinal);
 }
 
 void TContextView::ScrollToTopLine()

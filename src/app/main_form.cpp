@@ -18,6 +18,7 @@
 #include "context_view.h"
 #include "dialogs.h"
 #include "edit_box.h"
+#include "find_bar.h"
 #include "results/file_names.h"
 #include "results/results_file.h"
 #include "spin_buttons.h"
@@ -212,6 +213,9 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     // otherwise hold its memory until the next tab-delimited line replaced it.
     Record.Release();
     ImportedRecordEnd.reset();
+    // Another log may write its dates the other way round.
+    Times = LogTimes();
+    TimesText.clear();
     Grid->Cells().Clear(LogLines);
     Results->Clear();
     Results->SetCodec(LogCodec());
@@ -289,7 +293,10 @@ void TMainForm::SaveBtnClick(QObject *)
     try {
         ApplyFilter(false);
         // The writing lets events run too, so that Esc stops it.
-        file.WriteAndCommit(FilteredLines, [this] { return Operations.KeepGoing(); });
+        if (const ExportForm form = ExportFormOf(OutputFileName); form != ExportForm::Lines)
+            WriteExport(form);
+        else
+            file.WriteAndCommit(FilteredLines, [this] { return Operations.KeepGoing(); });
     } catch (const OperationCancelled &) {
         SayIfStopped("Save stopped");
         throw;
@@ -402,7 +409,9 @@ void TMainForm::RegexChkClick(QObject *)
             box->setText(upper);
         }
     }
+    FindBar->SetRegex(expressions);
     RunIfAutomatic();
+    UpdateFindHits();
 }
 
 void TMainForm::WholeChkClick(QObject *)
@@ -531,16 +540,6 @@ void TMainForm::SetGridFont()
         if (Grid->ColWidth(c) != w)
             Grid->SetColWidth(c, w);
     }
-}
-
-void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
-{
-    if (Button != Qt::RightButton)
-        return;
-    const auto font = ui::Dialogs().ChooseFont(this, Results->font());
-    if (!font)
-        return;
-    TakeResultsFont(*font);
 }
 
 void TMainForm::ResultsDblClick(QObject *, std::int64_t Line)

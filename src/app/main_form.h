@@ -4,16 +4,19 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "find/result_hits.h"
 #include "operation_queue.h"
 #include "records/filter_options.h"
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
 #include "store/log_lines.h"
+#include "time/log_times.h"
 #include "users/users_tree.h"
 #include "users_items.h"
 
@@ -27,13 +30,16 @@ class QProgressBar;
 class QPushButton;
 class QSettings;
 class QShortcut;
+class QTimer;
 class TContextView;
 class TSummaryView;
+class TTimelineView;
 
 namespace ui {
 class CheckBox;
 class DropDownButton;
 class EditBox;
+class FindBar;
 class SpinButtons;
 class StatusBar;
 class StringGrid;
@@ -72,6 +78,12 @@ public:
     void AllChkClick(QObject *Sender);
     void AutoFilterClick(QObject *Sender);
     void ResultsMouseDown(QObject *Sender, Qt::MouseButton Button);
+    // The results' menu (a right click): copy, select all, copy the grid's
+    // rows as CSV, and the font dialog.
+    void ResultsCopyClick(QObject *Sender);
+    void ResultsSelectAllClick(QObject *Sender);
+    void ResultsCsvClick(QObject *Sender);
+    void ResultsFontClick(QObject *Sender);
     // A double click on a result line or row: the log around its `Line`
     // (1-based; 0 for none) in the context view.
     void ResultsDblClick(QObject *Sender, std::int64_t Line);
@@ -86,6 +98,12 @@ public:
     // Shows only the statements of the summary's group `statement` (its
     // normalised text) in the results, until the next Filter or summary.
     void ShowGroup(const std::string &statement);
+    void FromTextExit(QObject *Sender);
+    void ToTextExit(QObject *Sender);
+    // Opens the timeline, which every pass refreshes while it is open.
+    void TimelineBtnClick(QObject *Sender);
+    // Bars dragged over in the timeline: their span becomes the range.
+    void TimelineViewRangePick(QObject *Sender, EventTime From, EventTime To);
     // A file dragged over the window or one of its edit boxes.
     void FormDragOver(QObject *Sender, QDragMoveEvent *Event);
     void FormDragDrop(QObject *Sender, QDropEvent *Event);
@@ -97,6 +115,20 @@ public:
     // imports the log again in that encoding, or detects it again.
     void StaticText1ContextPopup(QObject *Sender, const QPoint &Pos);
     void EncodingMenuClick(QAction *Sender);
+
+    // Find in the results: Ctrl+F opens the bar, F3 and Shift+F3 (or its
+    // buttons) step to the next and previous place through all the results.
+    void FindKeyPress(QObject *Sender);
+    void FindTextChange(QObject *Sender);
+    void FindNextClick(QObject *Sender);
+    void FindPrevClick(QObject *Sender);
+    void FindBarClose(QObject *Sender);
+
+    // Type to filter: an edit of the include or exclude box, and the pause
+    // after it.
+    void FilterTextEdited(QObject *Sender);
+    void TypingTimerTimer(QObject *Sender);
+    static constexpr int kTypingPause = 300; // milliseconds
 
     // Puts the name into "Log Filename:" as if typed and left, and imports it
     // once the events now pending have run.
@@ -134,6 +166,21 @@ private:
 
     void CreateControls();
     void CreateGroupControls();
+    void CreateFindControls();
+    void CreateResultsMenu();
+    void CreateTypingTimer();
+    // What "Save Results to..." writes besides the plain lines.
+    enum class ExportForm { Lines, Csv, JsonLines };
+    static ExportForm ExportFormOf(const QString &name);
+    QByteArray ExportBytes(ExportForm form) const;
+    void WriteExport(ExportForm form);
+    void UpdateFindHits();
+    void ShowFindCount();
+    void FindStep(bool forward);
+    // Whether a statement belongs to the summary's group the results are
+    // filtered by.
+    std::function<bool(std::string_view)> GroupTest() const;
+    void ShowFindHit(std::int64_t index, bool forward);
     void BindOptionBoxes();
     void SetTabOrder();
     void ConnectHandlers();
@@ -157,6 +204,7 @@ private:
     EncodingChoice ChosenEncodingFor(const QString &name) const;
     void ShowEncoding(bool chosen);
     QString IdleText() const;
+    void ShowTimes();
     QString UpperText(const QString &text) const;
     // The text conversion of the log in hand, which every view of it uses.
     ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
@@ -220,7 +268,21 @@ private:
     ui::EditBox *DateText = nullptr;
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
+    QPushButton *TimelineBtn = nullptr;
+    // The timeline window, hidden until TimelineBtn opens it, holds the
+    // range boxes.
+    TTimelineView *TimelineView = nullptr;
+    ui::EditBox *FromText = nullptr;
+    ui::EditBox *ToText = nullptr;
     TContextView *ContextView = nullptr; // made at the first double click
+    QTimer *TypingTimer = nullptr;
+    QObject *TypedBox = nullptr; // the box typed in last
+    QMenu *ResultsMenu = nullptr;
+    QAction *ResultsCsvAction = nullptr;
+    ui::FindBar *FindBar = nullptr; // under the results while open
+    QShortcut *FindKey = nullptr;
+    QShortcut *FindNextKey = nullptr;
+    QShortcut *FindPrevKey = nullptr;
     TSummaryView *SummaryView = nullptr; // made at the first summary
     // The summary's group the results are filtered by, if any.
     std::optional<std::string> GroupFilter;
@@ -238,6 +300,8 @@ private:
     QString LastInclude;
     QString LastExclude;
     QString LastDate;
+    QString LastFrom;
+    QString LastTo;
     QString OutputFileName;
     TraceRecord Record; // RecordCols and RecordColsUpper
     bool Updating = false;
@@ -253,10 +317,20 @@ private:
     // The record as the log's last line leaves it, which the import read too.
     std::optional<RecordAtEnd> ImportedRecordEnd;
     int Passes = 0;
+    // Every result of the options last searched, from the first on, and the
+    // find text's places in them; CurrentHit is the one selected (-1: none).
+    std::optional<::FilteredLines> AllResults;
+    FilterOptions AllResultsFilter;
+    std::string AllResultsSelection;
+    QString FindHitsText;
+    ResultHits Hits;
+    std::int64_t CurrentHit = -1;
     ui::OperationQueue Operations;
     QShortcut *StopKey = nullptr; // Esc, while an operation runs
     QString SelectionText;        // panel 4 when it has nothing else to say
     QString EncodingText;         // ... and when no user is selected either
+    QString TimesText;            // ... beside it: what the times of the log told
+    LogTimes Times;               // of the log, for the range and the timeline
     QMenu *EncodingMenu = nullptr;
     // The encoding the user chose, for the log of that name.
     EncodingChoice ChosenEncoding;

@@ -96,5 +96,9 @@ void TMainForm::ShowEncoding(bool chosen)
 
 QString TMainForm::IdleText() const
 {
-    return SelectionText.isEmpty() ? EncodingText : SelectionText;
+    if (!SelectionText.isEmpty())
+        return SelectionText;
+    if (EncodingText.isEmpty() || TimesText.isEmpty())
+        return EncodingText + TimesText;
+    return EncodingText + "; " + TimesText;
 }

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -17,10 +19,12 @@
 #include "check_box.h"
 #include "drop_down_button.h"
 #include "edit_box.h"
+#include "find_bar.h"
 #include "spin_buttons.h"
 #include "status_bar.h"
 #include "string_grid.h"
 #include "text_box.h"
+#include "timeline_view.h"
 #include "tree_view.h"
 
 namespace {
@@ -39,6 +43,18 @@ QFont WindowFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
+}
+
+// Four bars of a histogram, for the timeline's button.
+QIcon TimelineIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int heights[] = {6, 13, 9, 4};
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(1 + i * 4, 15 - heights[i], 3, heights[i], QColor(60, 80, 120));
+    return QIcon(pixmap);
 }
 
 QFont ResultsFont()
@@ -172,7 +188,20 @@ void TMainForm::CreateControls()
     SummaryBtn = Button(this, "SummaryBtn", "\u03a3", 397, 1, 27, 18);
     SummaryBtn->setToolTip("Statement summary: the statements the options select, grouped");
     SummaryBtn->setAccessibleName("Summary");
+    // The summary took the gap between "Import" and "Filter"; the margin left
+    // of "Filter Options" is the one free place left that moves nothing,
+    // room for a small bar chart.
+    TimelineBtn = Button(this, "TimelineBtn", "", 0, 38, 16, 20);
+    TimelineBtn->setIcon(TimelineIcon());
+    TimelineBtn->setToolTip("Timeline: events over time, and the From and To boxes of the range");
+    TimelineBtn->setAccessibleName("Timeline");
+    TimelineView = new TTimelineView(this);
+    FromText = TimelineView->FromBox();
+    ToText = TimelineView->ToBox();
     CreateGroupControls();
+    CreateFindControls();
+    CreateResultsMenu();
+    CreateTypingTimer();
     // A log file can be dropped anywhere on the window, edit boxes included.
     setAcceptDrops(true);
     for (ui::EditBox *box : {Filename, StartLineText, IncludeText, ExcludeText, DateText})
@@ -249,7 +278,7 @@ void TMainForm::BindOptionBoxes()
 void TMainForm::SetTabOrder()
 {
     std::vector<QWidget *> order = {Filename,  SelectBtn,  ImportBtn, SummaryBtn,
-                                    FilterBtn, AutoFilter, UserChk};
+                                    FilterBtn, AutoFilter, UserChk,   TimelineBtn};
     // The boxes that pick lines, the text boxes, then the boxes that change
     // how a pass runs; "Regex" where it stands, beside "Wrap text?".
     auto picksLines = [](const OptionBox &box) {
@@ -304,11 +333,20 @@ void TMainForm::ConnectHandlers()
     Connect(IncludeText, &ui::EditBox::Exit, this, [this] { IncludeTextExit(IncludeText); });
     Connect(ExcludeText, &ui::EditBox::Exit, this, [this] { ExcludeTextExit(ExcludeText); });
     Connect(DateText, &ui::EditBox::Exit, this, [this] { DateTextExit(DateText); });
+    Connect(FromText, &ui::EditBox::Exit, this, [this] { FromTextExit(FromText); });
+    Connect(ToText, &ui::EditBox::Exit, this, [this] { ToTextExit(ToText); });
+    Connect(TimelineBtn, &QPushButton::clicked, this, [this] { TimelineBtnClick(TimelineBtn); });
+    QObject::connect(TimelineView, &TTimelineView::RangePicked, this,
+                     [this](EventTime from, EventTime to) {
+                         ui::RunHandler([&] { TimelineViewRangePick(TimelineView, from, to); });
+                     });
     Connect(StartLineText, &ui::EditBox::Exit, this, [this] { StartLineTextExit(StartLineText); });
-    for (const auto &[box, exit] : {std::pair{IncludeText, &TMainForm::IncludeTextExit},
-                                    std::pair{ExcludeText, &TMainForm::ExcludeTextExit},
-                                    std::pair{DateText, &TMainForm::DateTextExit},
-                                    std::pair{StartLineText, &TMainForm::StartLineTextExit}})
+    for (const auto &[box, exit] :
+         {std::pair{IncludeText, &TMainForm::IncludeTextExit},
+          std::pair{ExcludeText, &TMainForm::ExcludeTextExit},
+          std::pair{DateText, &TMainForm::DateTextExit},
+          std::pair{FromText, &TMainForm::FromTextExit}, std::pair{ToText, &TMainForm::ToTextExit},
+          std::pair{StartLineText, &TMainForm::StartLineTextExit}})
         Connect(box, &QLineEdit::returnPressed, this,
                 [this, box, exit] { EditBoxEnter(box, exit); });
     Connect(StartChg, &ui::SpinButtons::UpClick, this, [this] { StartChgUpClick(StartChg); });
@@ -336,8 +374,11 @@ void TMainForm::PlaceAnchored()
 {
     const int dx = width() - kDesignWidth;
     const int dy = height() - kDesignHeight;
+    // An open find bar takes the foot of the results area.
+    const int bar = FindBar->isVisible() ? ui::FindBar::kHeight : 0;
     for (QWidget *area : {static_cast<QWidget *>(Results), static_cast<QWidget *>(Grid)})
-        area->setGeometry(0, 148, kDesignWidth + dx, 210 + dy);
+        area->setGeometry(0, 148, kDesignWidth + dx, 210 + dy - bar);
+    FindBar->setGeometry(0, 148 + 210 + dy - bar, kDesignWidth + dx, ui::FindBar::kHeight);
     Users->setGeometry(480, 18, 265 + dx, 105);
     SaveBtn->move(648 + dx, 128);
     AboutBtn->move(699 + dx, 1);

@@ -19,6 +19,7 @@
 #include "string_grid.h"
 #include "summary/statement_normaliser.h"
 #include "text_box.h"
+#include "timeline_view.h"
 #include "tree_view.h"
 
 // The window as the pass's output.
@@ -79,6 +80,8 @@ FilterOptions TMainForm::CurrentOptions()
     o.IncludeText = codec.ToBytes(IncludeText->text());
     o.ExcludeText = codec.ToBytes(ExcludeText->text());
     o.DateText = codec.ToBytes(DateText->text());
+    o.FromText = codec.ToBytes(FromText->text());
+    o.ToText = codec.ToBytes(ToText->text());
     o.StartLine = StartLine;
     // A group of the summary is a group of whole statements.
     o.WholeChk = o.WholeChk || GroupFilter.has_value();
@@ -130,11 +133,24 @@ void TMainForm::CheckExpressions()
     }
 }
 
+std::function<bool(std::string_view)> TMainForm::GroupTest() const
+{
+    return [group = GroupFilter.value_or(""),
+            normalised = std::string()](std::string_view text) mutable {
+        NormaliseStatement(text, normalised);
+        return normalised == group;
+    };
+}
+
 void TMainForm::ApplyFilter(bool BuildUsers)
 {
     if (Operations.MustDefer(Request::Pass))
         return;
     CheckExpressions();
+    // A range that cannot be read is told before the results are cleared.
+    const ui::TextCodec codec = LogCodec();
+    (void)ReadTimeRange(codec.ToBytes(FromText->text()), codec.ToBytes(ToText->text()),
+                        Times.Order ? std::optional(Times.Order->Order) : std::nullopt);
     ui::OperationQueue::Scope scope(Operations);
     // A changed log is refused before anything on screen changes.
     LogLines->CheckUnchanged();
@@ -174,13 +190,11 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                         UsersNodes, selection.get(), FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
-    std::string normalised;
-    const std::function<bool(std::string_view)> inGroup = [&](std::string_view text) {
-        NormaliseStatement(text, normalised);
-        return normalised == *GroupFilter;
-    };
+    const std::function<bool(std::string_view)> inGroup = GroupTest();
     if (GroupFilter)
         context.StatementFilter = &inGroup;
+    Times.CountTimeline = TimelineView->isVisible();
+    context.Times = &Times;
     FilterPass pass(std::move(context), *this, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
@@ -201,6 +215,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                                            : "Range: " + QString::number(startLine) + " to " +
                                                  QString::number(startLine + shown - 1));
         VisibleCount = shown;
+        ShowTimes();
     };
     try {
         pass.Run();
@@ -225,4 +240,5 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         throw;
     }
     cleanUp();
+    UpdateFindHits();
 }

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <csv.h>
 
 #include "application.h"
 #include "dialogs.h"
+#include "export/csv_fields.h"
 #include "store/io_error.h"
 #include "summary/summary_columns.h"
 #include "text_codec.h"
@@ -43,14 +43,12 @@ private:
     double number_;
 };
 
-// One CSV field, quoted where it must be.
+// One CSV field, in UTF-8.
 void AppendCsvField(const QString &field, QByteArray &out)
 {
-    const QByteArray bytes = field.toUtf8();
-    QByteArray quoted(static_cast<qsizetype>(bytes.size() * 2 + 2), '\0');
-    const std::size_t size = csv_write(quoted.data(), static_cast<std::size_t>(quoted.size()),
-                                       bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    out.append(quoted.constData(), static_cast<qsizetype>(size));
+    std::string quoted;
+    csv::AppendField(field.toStdString(), quoted);
+    out.append(quoted.data(), static_cast<qsizetype>(quoted.size()));
 }
 
 } // namespace

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "summary/statement_summary.h"
-#include "text_codec.h"
 
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -17,13 +15,17 @@ class QTableWidget;
 // exported as CSV. A double click on a row asks for that group's statements
 // in the main results. Esc closes it; the main window's results stay as
 // they are.
+namespace ui {
+class TextCodec;
+}
+
 class TSummaryView : public QWidget {
     Q_OBJECT
 public:
     explicit TSummaryView(QWidget *parent);
 
-    // The groups of a finished summary pass over `statements` statements,
-    // their texts converted by the codec of the log they come from.
+    // The groups of a finished summary pass over `statements` statements.
+    // The texts converted with the codec of the log they come from.
     void ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements,
                     const ui::TextCodec &codec);
 
@@ -34,9 +36,6 @@ public:
 signals:
     // The normalised text of the group double-clicked, as the engine has it.
     void GroupChosen(const QByteArray &statement);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTableWidget *SummaryTable = nullptr;

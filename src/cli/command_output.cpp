@@ -16,8 +16,11 @@ CommandOutput::CommandOutput(const FilterArguments &command, TextEncoding encodi
                              FilteredLines &filtered, OutputWriter &out)
     : format_(command.Format),
       lineEnd_(command.Format == OutputFormat::Lines && !command.BareLineFeeds ? "\r\n" : "\n"),
-      // The tree lists every user of the log, as the window's does.
-      limit_(command.Format == OutputFormat::Users ? std::nullopt : command.Limit),
+      // The tree lists every user of the log, as the window's does, and the
+      // timeline counts all of it.
+      limit_(command.Format == OutputFormat::Users || command.Format == OutputFormat::Timeline
+                 ? std::nullopt
+                 : command.Limit),
       encoding_(encoding), form_(encoding, hadMark), filtered_(filtered), out_(out)
 {
 }
@@ -112,6 +115,7 @@ void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const T
     }
     case OutputFormat::Count:
     case OutputFormat::Users:
+    case OutputFormat::Timeline:
         return;
     }
     EndLine();

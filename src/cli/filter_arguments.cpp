@@ -12,6 +12,7 @@
 #include "text/byte_text.h"
 #include "text/utf8_check.h"
 #include "text/windows_1252.h"
+#include "time/timeline_counts.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ private:
             line_.Options.ExcludeText = LogBytes(Value(), log_);
         } else if (name_ == "--date") {
             line_.Options.DateText = BoxText(Value(), log_);
+        } else if (TakeTimeOption()) {
         } else if (name_ == "--encoding") {
             line_.Encoding = ParseEncoding(Value());
         } else if (name_ == "--user") {
@@ -142,7 +144,8 @@ private:
         } else if (const auto format = FormatOf(name_)) {
             NoValue();
             if (formatGiven_ && line_.Format != *format)
-                throw UsageError("only one of --grid, --json, --count and --users can be given");
+                throw UsageError(
+                    "only one of --grid, --json, --count, --users and --timeline can be given");
             formatGiven_ = true;
             line_.Format = *format;
         } else if (bool FilterArguments::*flag = FlagOf(name_)) {
@@ -153,9 +156,29 @@ private:
         }
     }
 
+    // The time range and the timeline's bucket. The range is read against
+    // the log's order of dates, by the pass.
+    bool TakeTimeOption()
+    {
+        if (name_ == "--from" || name_ == "--to") {
+            (name_ == "--from" ? line_.Options.FromText : line_.Options.ToText) = Value();
+        } else if (name_ == "--bucket") {
+            const std::string &value = Value();
+            line_.BucketMs = ReadBucket(value);
+            if (!line_.BucketMs)
+                throw UsageError("--bucket takes a length such as 30s, 1m, 2h or 1d, not '" +
+                                 value + "'");
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     // What only the whole command line tells.
     void Complete()
     {
+        if (line_.BucketMs && line_.Format != OutputFormat::Timeline)
+            throw UsageError("--bucket needs --timeline");
         CompleteMatchTexts(line_.Options, log_);
         if (spid_ && !user_)
             throw UsageError("--spid needs --user");
@@ -216,6 +239,8 @@ private:
             return OutputFormat::Count;
         if (name == "--users")
             return OutputFormat::Users;
+        if (name == "--timeline")
+            return OutputFormat::Timeline;
         return std::nullopt;
     }
 

@@ -14,11 +14,12 @@
 
 // What the command writes on standard output.
 enum class OutputFormat {
-    Lines, // the lines that pass, as the window saves them
-    Grid,  // the grid's ten columns as tab-separated values, with a header line
-    Json,  // one JSON object per line or row
-    Count, // the number of lines that pass
-    Users, // the Users tree, one connection per line
+    Lines,    // the lines that pass, as the window saves them
+    Grid,     // the grid's ten columns as tab-separated values, with a header line
+    Json,     // one JSON object per line or row
+    Count,    // the number of lines that pass
+    Users,    // the Users tree, one connection per line
+    Timeline, // events and those selected per span of time, as TSV
 };
 
 // The arguments of sifterra-filter, taken apart.
@@ -34,6 +35,8 @@ struct FilterArguments {
     bool BareLineFeeds = false;
     // Lines after which the pass stops, as "Stop on full box" stops it.
     std::optional<std::int64_t> Limit;
+    // The timeline's bucket in milliseconds; chosen from the log's span when none.
+    std::optional<std::int64_t> BucketMs;
     // The log's encoding as --encoding gives it; detected when none.
     EncodingChoice Encoding;
     // A file name, or "-" for standard input.

@@ -45,6 +45,11 @@ Filters:
                      file is then read twice (indexed, then filtered), and
                      standard input or a pipe is held in memory
   --date TEXT        only lines of that date (the text within the date)
+  --from TIME        only events at or after TIME: a date and time
+                     (1999-03-15 08:00, or as the log writes dates) or a
+                     time of day (08:00, 08:00:30.5) that holds every day
+  --to TIME          only events before TIME; a statement's time is its
+                     event's
   --encoding NAME    read the log as windows-1252, utf-8, utf-16le or
                      utf-16be; by default a byte order mark decides, else
                      a file of valid UTF-8 is UTF-8, any other Windows-1252;
@@ -75,6 +80,10 @@ log's encoding with its byte order mark, as the window saves them):
                      tab-separated values (with --json, one object per
                      group); most frequent first
   --sort COLUMN      with --summary: by that column (numbers most first)
+  --timeline         events over time, as TSV with the header
+                     start, events, selected: a row per bucket
+  --bucket LENGTH    with --timeline: the bucket (30s, 1m, 2h, 1d); by
+                     default the one that draws the log in at most 300
 
   --help             this text
   --version          the version
@@ -105,6 +114,31 @@ void WriteCount(std::int64_t count, OutputWriter &out)
     out.Write("\n");
 }
 
+// A row per bucket from the first event to the last; events without a
+// readable time are told on standard error.
+void WriteTimeline(const TimelineCounts &counts, std::optional<std::int64_t> bucketMs,
+                   OutputWriter &out, OutputWriter &err)
+{
+    if (counts.Unreadable() > 0)
+        err.Write(std::string(kProgram) + ": " + std::to_string(counts.Unreadable()) +
+                  " events without a readable time\n");
+    std::string &buffer = out.Buffer();
+    buffer += "start\tevents\tselected\n";
+    if (const auto first = counts.First()) {
+        const auto last = counts.Last();
+        const std::int64_t bucket = bucketMs ? *bucketMs : ChooseBucket(last->Ms - first->Ms);
+        for (const TimelineBar &bar : counts.Bars(*first, *last, bucket)) {
+            buffer += FormatEventTime(bar.Start);
+            buffer += '\t';
+            buffer += std::to_string(bar.Events);
+            buffer += '\t';
+            buffer += std::to_string(bar.Selected);
+            buffer += '\n';
+            out.FlushIfFull();
+        }
+    }
+}
+
 void WriteUsers(const UsersTree &users, OutputWriter &out)
 {
     std::string &buffer = out.Buffer();
@@ -126,7 +160,8 @@ void WriteUsers(const UsersTree &users, OutputWriter &out)
 // Runs the pass over the log, streamed or in a store, and writes its
 // results; returns whether any were found.
 bool Filter(const FilterArguments &command, CommandInput *stream,
-            std::shared_ptr<const LogLines> store, const std::string &logName, OutputWriter &out)
+            std::shared_ptr<const LogLines> store, const std::string &logName, OutputWriter &out,
+            OutputWriter &err)
 {
     const bool grid = IsTabDelimited(stream ? stream->FirstLineHead() : store->FirstLineHead());
     if (command.Format == OutputFormat::Grid && !grid)
@@ -147,9 +182,13 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     FilteredLines filtered;
     const TreeSelection *selection = command.Selection ? &*command.Selection : nullptr;
     CommandOutput output(command, encoding, hadMark, filtered, out);
-    FilterPass pass({store, grid, buildUsers, record, users, selection, filtered, stream,
-                     LetterCaseOf(encoding)},
-                    source, output);
+    LogTimes times;
+    times.CountTimeline = command.Format == OutputFormat::Timeline;
+    PassContext context{store,    grid,   buildUsers,
+                        record,   users,  selection,
+                        filtered, stream, LetterCaseOf(encoding)};
+    context.Times = &times;
+    FilterPass pass(std::move(context), source, output);
 
     if (command.Format == OutputFormat::Grid)
         output.WriteGridHeader();
@@ -193,6 +232,10 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     if (command.Format == OutputFormat::Users) {
         WriteUsers(users, out);
         return !users.Empty();
+    }
+    if (command.Format == OutputFormat::Timeline) {
+        WriteTimeline(times.Counts, command.BucketMs, out, err);
+        return times.Counts.Selected() > 0;
     }
     return output.Written() > 0;
 }
@@ -254,13 +297,16 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
         const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
         if (encoding != TextEncoding::Utf8)
             command = ParseFilterArguments(args, encoding);
-        const bool found = Filter(command, stream.get(), store, logName, out);
+        const bool found = Filter(command, stream.get(), store, logName, out, err);
         out.Flush();
         // Not an error: the lines before it are the log, as the window reads it.
         if (const auto hidden = stream ? stream->HiddenByCtrlZ() : store->HiddenByCtrlZ())
             Report(err, logName + ": " + CtrlZMessage(hidden->first, hidden->second));
         return found ? kLinesFound : kNoLinesFound;
     } catch (const IoError &e) {
+        Report(err, e.what());
+        return kCommandFailed;
+    } catch (const BadTimeText &e) {
         Report(err, e.what());
         return kCommandFailed;
     } catch (const std::bad_alloc &) {

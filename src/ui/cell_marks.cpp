@@ -7,18 +7,36 @@
 
 namespace ui {
 
+std::vector<CharRange> CellMarks::MarksOf(const LineMatcher &matcher,
+                                          const QModelIndex &index) const
+{
+    if (matcher.Empty())
+        return {};
+    return FindMarks(matcher, index.data(Qt::DisplayRole).toString(), cells_.Codec());
+}
+
 std::vector<CharRange> CellMarks::Marks(const QModelIndex &index) const
 {
-    if (matcher_.Empty())
-        return {};
-    return FindMarks(matcher_, index.data(Qt::DisplayRole).toString(), cells_.Codec());
+    return MarksOf(matcher_, index);
+}
+
+std::vector<CharRange> CellMarks::FindHits(const QModelIndex &index) const
+{
+    return MarksOf(find_, index);
 }
 
 void CellMarks::paint(QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    const std::vector<CharRange> marks = Marks(index);
+    PaintMarks(painter, option, index, Marks(index), QColor(255, 230, 0));
+    PaintMarks(painter, option, index, FindHits(index), QColor(150, 230, 150));
+}
+
+void CellMarks::PaintMarks(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index, const std::vector<CharRange> &marks,
+                           const QColor &colour) const
+{
     if (marks.empty())
         return;
     QStyleOptionViewItem item(option);
@@ -41,7 +59,7 @@ void CellMarks::paint(QPainter *painter, const QStyleOptionViewItem &option,
             break;
         const int width =
             metrics.horizontalAdvance(item.text.mid(mark.Begin, mark.End - mark.Begin));
-        painter->fillRect(QRect(left, top, width, metrics.height()), QColor(255, 230, 0));
+        painter->fillRect(QRect(left, top, width, metrics.height()), colour);
     }
     painter->restore();
 }

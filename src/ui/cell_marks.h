@@ -22,13 +22,21 @@ public:
 
     void SetMatcher(LineMatcher matcher) { matcher_ = std::move(matcher); }
     std::vector<CharRange> Marks(const QModelIndex &index) const;
+    // A second matcher, the find bar's, marked in a colour of its own.
+    void SetFindMatcher(LineMatcher matcher) { find_ = std::move(matcher); }
+    std::vector<CharRange> FindHits(const QModelIndex &index) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
 private:
+    std::vector<CharRange> MarksOf(const LineMatcher &matcher, const QModelIndex &index) const;
+    void PaintMarks(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                    const std::vector<CharRange> &marks, const QColor &colour) const;
+
     const GridCells &cells_;
     LineMatcher matcher_;
+    LineMatcher find_;
 };
 
 } // namespace ui

@@ -9,6 +9,22 @@ namespace ui {
 
 const char *const kLogFileTypes =
     "All Files (*);;Log Files (*.log);;Text Files (*.txt);;SQL Log Files (*.sql)";
+const char *const kExportFileTypes = "CSV Files (*.csv);;JSON Lines (*.jsonl)";
+
+namespace {
+
+// A name saved under one of the export types ends as that type's pattern
+// says, so that the window writes that form.
+QString WithExportEnding(const QString &name, const QString &filter)
+{
+    for (const char *ending : {".csv", ".jsonl"})
+        if (filter.contains(QString("*") + ending + ")") &&
+            !name.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return name + ending;
+    return name;
+}
+
+} // namespace
 
 namespace {
 
@@ -21,7 +37,8 @@ public:
 
     std::optional<QString> SaveFile(QWidget *parent, const FileRequest &request) override
     {
-        return RunFileDialog(parent, request, QFileDialog::AcceptSave, saveFilter_);
+        const auto name = RunFileDialog(parent, request, QFileDialog::AcceptSave, saveFilter_);
+        return name ? std::optional(WithExportEnding(*name, saveFilter_)) : std::nullopt;
     }
 
     std::optional<QFont> ChooseFont(QWidget *parent, const QFont &current) override
@@ -65,7 +82,10 @@ private:
     static std::optional<QString> RunFileDialog(QWidget *parent, const FileRequest &request,
                                                 QFileDialog::AcceptMode mode, QString &filter)
     {
-        QFileDialog dialog(parent, request.Title, request.Folder, kLogFileTypes);
+        QString types = kLogFileTypes;
+        if (mode == QFileDialog::AcceptSave)
+            types += QString(";;") + kExportFileTypes;
+        QFileDialog dialog(parent, request.Title, request.Folder, types);
         dialog.setAcceptMode(mode);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);

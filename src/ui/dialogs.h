@@ -40,5 +40,7 @@ void SetDialogs(DialogSeam *seam);
 
 // The file types both file choosers offer.
 extern const char *const kLogFileTypes;
+// The save chooser's besides: a name saved under one of them gets its ending.
+extern const char *const kExportFileTypes;
 
 } // namespace ui

@@ -1,12 +1,18 @@
 #include "string_grid.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolTip>
+#include <set>
 
+#include "application.h"
 #include "cell_marks.h"
+#include "export/csv_fields.h"
 #include "store/io_error.h"
 
 namespace ui {
@@ -178,7 +184,7 @@ StringGrid::StringGrid(QWidget *parent)
     // short column in a small font.
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setHighlightSections(false);
-    setSelectionMode(SingleSelection);
+    setSelectionMode(ContiguousSelection);
     setSelectionBehavior(SelectItems);
     setTabKeyNavigation(false);
     setWordWrap(false);
@@ -217,6 +223,40 @@ void StringGrid::SetHighlight(LineMatcher matcher)
 
 std::vector<StringGrid::Highlight> StringGrid::VisibleHighlights() const
 {
+    return VisibleMarks(&CellMarks::Marks);
+}
+
+void StringGrid::SetFindMarks(LineMatcher matcher)
+{
+    marks_->SetFindMatcher(std::move(matcher));
+    viewport()->update();
+}
+
+std::vector<StringGrid::Highlight> StringGrid::VisibleFindMarks() const
+{
+    return VisibleMarks(&CellMarks::FindHits);
+}
+
+bool StringGrid::SelectFindHit(std::int64_t row, int ordinal)
+{
+    if (row < 1 || row > model()->rowCount())
+        return false;
+    for (int col = 0; col < GridCells::kColumns; ++col) {
+        const QModelIndex cell = model()->index(static_cast<int>(row - 1), col);
+        ordinal -= static_cast<int>(marks_->FindHits(cell).size());
+        if (ordinal < 0) {
+            setCurrentIndex(cell);
+            scrollTo(cell);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<StringGrid::Highlight>
+StringGrid::VisibleMarks(std::vector<CharRange> (CellMarks::*marks)(const QModelIndex &)
+                             const) const
+{
     std::vector<Highlight> shown;
     const QRect area = viewport()->rect();
     const int firstRow = rowAt(area.top());
@@ -228,9 +268,57 @@ std::vector<StringGrid::Highlight> StringGrid::VisibleHighlights() const
         columnAt(area.right()) < 0 ? GridCells::kColumns - 1 : columnAt(area.right());
     for (int row = firstRow; row <= lastRow; ++row)
         for (int col = firstCol; col <= lastCol; ++col)
-            for (const CharRange &mark : marks_->Marks(model()->index(row, col)))
+            for (const CharRange &mark : (marks_->*marks)(model()->index(row, col)))
                 shown.push_back({row + 1, col, mark.Begin, mark.End});
     return shown;
+}
+
+std::vector<std::int64_t> StringGrid::SelectedRows() const
+{
+    std::set<std::int64_t> rows;
+    for (const QModelIndex &cell : selectionModel()->selectedIndexes())
+        rows.insert(cell.row() + 1);
+    if (rows.empty() && currentIndex().isValid())
+        rows.insert(currentIndex().row() + 1);
+    return {rows.begin(), rows.end()};
+}
+
+QString StringGrid::RowsText(const std::vector<std::int64_t> &rows, RowsForm form) const
+{
+    std::string text;
+    const auto appendRow = [&](std::int64_t row) {
+        for (int c = 0; c < GridCells::kColumns; ++c) {
+            if (c > 0)
+                text += form == RowsForm::Csv ? ',' : '\t';
+            const std::string_view cell = cells_->Cell(c, row);
+            if (form == RowsForm::Csv) {
+                csv::AppendField(cell, text);
+                continue;
+            }
+            // A tab or line end of a cell would split the row.
+            for (const char ch : cell)
+                text += ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch;
+        }
+        text += form == RowsForm::Csv ? csv::kRowEnd : "\n";
+    };
+    appendRow(0);
+    for (const std::int64_t row : rows)
+        appendRow(row);
+    return cells_->Codec().ToQString(text);
+}
+
+void StringGrid::CopyRows(RowsForm form) const
+{
+    QApplication::clipboard()->setText(RowsText(SelectedRows(), form));
+}
+
+void StringGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) && state() != EditingState) {
+        RunHandler([this] { CopyRows(RowsForm::Tsv); });
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void StringGrid::setVisible(bool visible)

@@ -13,6 +13,7 @@
 #include "pass/line_matcher.h"
 #include "records/grid_rows.h"
 #include "text_codec.h"
+#include "text_marks.h"
 
 namespace ui {
 
@@ -92,7 +93,8 @@ private:
 
 // The results grid: a fixed header row, per-column widths, a default row
 // height and text measured in its font. Columns can be resized by dragging,
-// not moved, so headers always stand over their fields. A cell cut off by its
+// not moved, so headers always stand over their fields. Shift with an arrow
+// key or a click extends the selection to a block of cells. A cell cut off by its
 // column shows its whole text as a tip.
 class StringGrid : public QTableView {
     Q_OBJECT
@@ -119,6 +121,24 @@ public:
     // The places marked in the cells on screen, row by row.
     std::vector<Highlight> VisibleHighlights() const;
 
+    // Marks the find matcher's places too, in a colour of their own.
+    void SetFindMarks(LineMatcher matcher);
+    std::vector<Highlight> VisibleFindMarks() const;
+    // Makes the cell of data row `row` that holds the `ordinal`th place (from
+    // 0) the find matcher finds in the row current, scrolled into view; false
+    // when the row holds fewer places.
+    bool SelectFindHit(std::int64_t row, int ordinal);
+
+    // Data rows `rows` (as in Cell()), all their columns, under a row of the
+    // column names.
+    enum class RowsForm { Tsv, Csv };
+    QString RowsText(const std::vector<std::int64_t> &rows, RowsForm form) const;
+    // The rows that hold a selected cell (the current cell's when none is
+    // selected), in order.
+    std::vector<std::int64_t> SelectedRows() const;
+    // Ctrl+C: those rows, tab-separated, to the clipboard.
+    void CopyRows(RowsForm form) const;
+
     // Hidden, the grid's cells change without telling the view; shown, the
     // view catches up once.
     void setVisible(bool visible) override;
@@ -132,8 +152,11 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    std::vector<Highlight>
+    VisibleMarks(std::vector<CharRange> (CellMarks::*marks)(const QModelIndex &) const) const;
     // `row` of the view (-1: none).
     void RowDblClick(int row);
     // Shows a cell's whole text as a tip when its column cuts it off.

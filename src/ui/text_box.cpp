@@ -218,6 +218,36 @@ void TextBox::SetHighlight(LineMatcher matcher)
     UpdateHighlights(true);
 }
 
+void TextBox::SetFindMarks(LineMatcher matcher)
+{
+    find_ = std::move(matcher);
+    UpdateHighlights(true);
+}
+
+bool TextBox::SelectFindHit(std::int64_t number, int ordinal)
+{
+    Flush();
+    const int first = BlockOfLine(number);
+    if (first < 0 || find_.Empty())
+        return false;
+    // Each paragraph of the line, as a line break of its own makes more.
+    for (QTextBlock b = document()->findBlockByNumber(first);
+         b.isValid() && LineOfBlock(b.blockNumber()) == number; b = b.next()) {
+        const std::vector<CharRange> marks = FindMarks(find_, b.text(), codec_);
+        if (ordinal < static_cast<int>(marks.size())) {
+            const CharRange &mark = marks[static_cast<std::size_t>(ordinal)];
+            QTextCursor cursor(b);
+            cursor.setPosition(b.position() + static_cast<int>(mark.Begin));
+            cursor.setPosition(b.position() + static_cast<int>(mark.End), QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return true;
+        }
+        ordinal -= static_cast<int>(marks.size());
+    }
+    return false;
+}
+
 void TextBox::UpdateHighlights(bool force)
 {
     std::pair<int, int> blocks{-1, -1};
@@ -230,6 +260,7 @@ void TextBox::UpdateHighlights(bool force)
         return;
     highlightedBlocks_ = blocks;
     highlights_.clear();
+    findMarks_.clear();
     QList<QTextEdit::ExtraSelection> marks;
     if (const int block = BlockOfLine(markedLine_); block >= 0) {
         QTextCharFormat format;
@@ -240,14 +271,17 @@ void TextBox::UpdateHighlights(bool force)
              b.isValid() && LineOfBlock(b.blockNumber()) == markedLine_; b = b.next())
             marks.push_back({QTextCursor(b), format});
     }
-    if (!highlight_.Empty() && blocks.first >= 0) {
+    const auto markAll = [&](const LineMatcher &matcher, const QColor &colour,
+                             std::vector<Highlight> &shown) {
+        if (matcher.Empty() || blocks.first < 0)
+            return;
         QTextCharFormat format;
-        format.setBackground(QColor(255, 230, 0));
+        format.setBackground(colour);
         format.setForeground(Qt::black);
         for (QTextBlock block = document()->findBlockByNumber(blocks.first);
              block.isValid() && block.blockNumber() <= blocks.second; block = block.next()) {
-            for (const CharRange &range : FindMarks(highlight_, block.text(), codec_)) {
-                highlights_.push_back({block.blockNumber(), range.Begin, range.End});
+            for (const CharRange &range : FindMarks(matcher, block.text(), codec_)) {
+                shown.push_back({block.blockNumber(), range.Begin, range.End});
                 QTextCursor cursor(block);
                 cursor.setPosition(block.position() + static_cast<int>(range.Begin));
                 cursor.setPosition(block.position() + static_cast<int>(range.End),
@@ -255,7 +289,9 @@ void TextBox::UpdateHighlights(bool force)
                 marks.push_back({cursor, format});
             }
         }
-    }
+    };
+    markAll(highlight_, QColor(255, 230, 0), highlights_);
+    markAll(find_, QColor(150, 230, 150), findMarks_);
     setExtraSelections(marks);
 }
 

@@ -60,6 +60,15 @@ public:
     // The places marked now, top down.
     const std::vector<Highlight> &VisibleHighlights() const { return highlights_; }
 
+    // Marks every place the find matcher finds in the lines on screen, apart
+    // from the include text's marks.
+    void SetFindMarks(LineMatcher matcher);
+    const std::vector<Highlight> &VisibleFindMarks() const { return findMarks_; }
+    // Selects the `ordinal`th place (from 0) the find matcher finds in the
+    // line numbered `number` and scrolls it into view; false when there is
+    // no such place.
+    bool SelectFindHit(std::int64_t number, int ordinal);
+
     // Marks the line numbered `number` as a whole (0: none).
     void MarkLine(std::int64_t number);
     // Scrolls the line numbered `number` to the top, as far as the box can.
@@ -102,6 +111,8 @@ private:
     std::int64_t widestNumber_ = 0;
     LineMatcher highlight_;
     std::vector<Highlight> highlights_;
+    LineMatcher find_;
+    std::vector<Highlight> findMarks_;
     std::int64_t markedLine_ = 0;
     // The paragraphs the marks were found in, so a repaint does not search again.
     std::pair<int, int> highlightedBlocks_{-1, -1};

@@ -1,12 +1,19 @@
 #include "tree_view.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QToolTip>
 
 namespace ui {
 
-TreeView::TreeView(QWidget *parent) : QTreeWidget(parent)
+TreeView::TreeView(QWidget *parent) : QTreeWidget(parent), narrowBox_(new QLabel(this))
 {
+    narrowBox_->setObjectName("UsersFindText");
+    narrowBox_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    narrowBox_->setAutoFillBackground(true);
+    narrowBox_->hide();
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { Narrow(); });
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(false);
@@ -61,6 +68,57 @@ bool TreeView::viewportEvent(QEvent *event)
     else
         QToolTip::hideText();
     return true;
+}
+
+// Typed letters narrow the tree rather than jump to an item.
+void TreeView::keyboardSearch(const QString &search)
+{
+    SetNarrowText(narrow_ + search);
+}
+
+void TreeView::keyPressEvent(QKeyEvent *event)
+{
+    if (!narrow_.isEmpty() && event->key() == Qt::Key_Escape) {
+        SetNarrowText({});
+        return;
+    }
+    if (!narrow_.isEmpty() && event->key() == Qt::Key_Backspace) {
+        SetNarrowText(narrow_.chopped(1));
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void TreeView::SetNarrowText(const QString &text)
+{
+    narrow_ = text;
+    narrowBox_->setText(narrow_);
+    narrowBox_->setVisible(!narrow_.isEmpty());
+    PlaceNarrowBox();
+    Narrow();
+}
+
+void TreeView::Narrow()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *user = topLevelItem(i);
+        user->setHidden(!user->text(0).contains(narrow_, Qt::CaseInsensitive));
+    }
+}
+
+void TreeView::PlaceNarrowBox()
+{
+    const QSize size = narrowBox_->sizeHint();
+    const QRect area = viewport()->geometry();
+    narrowBox_->setGeometry(area.left(), area.bottom() - size.height() + 1,
+                            std::min(size.width() + 4, area.width()), size.height());
+    narrowBox_->raise();
+}
+
+void TreeView::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    PlaceNarrowBox();
 }
 
 void TreeView::Clear()

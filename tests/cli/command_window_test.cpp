@@ -69,7 +69,7 @@ std::string TabLine(std::mt19937 &random, bool whole)
         {"joe", "bigjoe", "ren\xE9", ""},
         {"x"},
         {"1", "10", "21", ""},
-        {"2001-02-03", "1999-12-31"},
+        {"2001-02-03", "1999-12-31", "1999-12-31 23:59:59.000"},
         {"f"},
         {"app\\1", "app"},
         {"select * from foo", "SELECT 'a\nb'", "update bar \x80", "set x", "delete y", ""},
@@ -107,7 +107,7 @@ struct Case {
     bool Tab = false;
     std::vector<std::string_view> Boxes; // checked in this order
     std::vector<std::string> Args;
-    QString Include, Exclude, Date;
+    QString Include, Exclude, Date, From, To;
     int StartLine = 0;
     // The tree node to filter by: a user's index, and a connection's or -1.
     int User = -1, Connection = -1;
@@ -154,6 +154,15 @@ Case RandomCase(std::mt19937 &random, bool tab)
     if (random() % 3 == 0) {
         c.User = static_cast<int>(random() % 3);
         c.Connection = static_cast<int>(random() % 3) - 1;
+    }
+    // The time range, with bounds on either side of the log's times.
+    static const std::vector<std::string> bounds = {"", "2000-01-01", "10:00", "23:59:59.5"};
+    for (auto [option, box] : {std::pair{"--from", &c.From}, std::pair{"--to", &c.To}}) {
+        if (random() % 3 != 0)
+            continue;
+        const std::string &bound = Pick(random, bounds);
+        *box = QString::fromStdString(bound);
+        c.Args.insert(c.Args.end(), {option, bound});
     }
     return c;
 }
@@ -236,6 +245,8 @@ void CommandWindowTest::commandMatchesTheWindow()
         f.Get<QLineEdit>("IncludeText")->setText(c.Include);
         f.Get<QLineEdit>("ExcludeText")->setText(c.Exclude);
         f.Get<QLineEdit>("DateText")->setText(c.Date);
+        f.Get<QLineEdit>("FromText")->setText(c.From);
+        f.Get<QLineEdit>("ToText")->setText(c.To);
         auto *start = f.Get<QLineEdit>("StartLineText");
         start->setFocus(Qt::TabFocusReason);
         start->setText(QString::number(c.StartLine));

@@ -1,5 +1,6 @@
 // The command line filter: its outputs on small logs, its exit statuses, its
 // input from a file, a pipe or standard input, and its errors.
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -319,8 +320,14 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
          "sifterra-filter: --include \"(t\" is no valid regular expression: missing ): (t" +
              try_help},
         {{"--grid", "--count", log},
-         "sifterra-filter: only one of --grid, --json, --count and --users can be given" +
+         "sifterra-filter: only one of --grid, --json, --count, --users and --timeline can be "
+         "given" +
              try_help},
+        {{"--from", "soon", log},
+         "sifterra-filter: From: 'soon' is neither a date and time nor a time of day\n"},
+        {{"--bucket", "1m", log}, "sifterra-filter: --bucket needs --timeline" + try_help},
+        {{"--timeline", "--bucket", "5x", log},
+         "sifterra-filter: --bucket takes a length such as 30s, 1m, 2h or 1d, not '5x'" + try_help},
         {{"--select"}, "sifterra-filter: no log file given (- reads standard input)" + try_help},
         {{log, log},
          "sifterra-filter: one log file at a time, not '" + log + "' and '" + log + "'" + try_help},
@@ -342,6 +349,66 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
         EXPECT_EQ(run.Status, 2) << c.Err;
         EXPECT_EQ(run.Err, c.Err);
         EXPECT_EQ(run.Out, "") << c.Err;
+    }
+}
+
+// Events a minute and a half apart from 23:58, so the log crosses midnight,
+// with one written out of order and one whose time cannot be read.
+const std::string kTimedLog = "-- 03/15/99 23:58:00.000 SQL\r\nselect 1\r\n"
+                              "-- 03/16/99 00:01:00.000 SQL\r\nselect 3\r\n"
+                              "-- 03/15/99 23:59:30.000 SQL\r\nupdate 2\r\n"
+                              "-- 03/16/99 00:02:30.000 SQL\r\nselect 4\r\n"
+                              "-- 03/16/99 25:00:00.000 SQL\r\nselect 5\r\n";
+
+TEST_F(FilterCommand, RangeAndTimelineFollowTheEventsTimes)
+{
+    const std::string log = Log("timed.log", kTimedLog);
+    const OutputCase cases[] = {
+        {"range across midnight",
+         {"--select", "--from", "23:59", "--to", "00:02"},
+         false,
+         "select 3\r\n",
+         0},
+        {"dates and times",
+         {"--all", "--from", "1999-03-15 23:59", "--to", "03/16/99 00:01"},
+         false,
+         "-- 03/15/99 23:59:30.000 SQL\r\nupdate 2\r\n",
+         0},
+        {"nothing in range", {"--select", "--from", "1999-03-17"}, false, "", 1},
+        {"timeline, chosen bucket",
+         {"--select", "--timeline"},
+         false,
+         "start\tevents\tselected\n"
+         "1999-03-15 23:58:00\t1\t1\n"
+         "1999-03-15 23:58:01\t0\t0\n",
+         0},
+        {"timeline by the minute",
+         {"--select", "--timeline", "--bucket", "1m", "--to", "00:02"},
+         false,
+         "start\tevents\tselected\n"
+         "1999-03-15 23:58:00\t1\t0\n"
+         "1999-03-15 23:59:00\t1\t0\n"
+         "1999-03-16 00:00:00\t0\t0\n"
+         "1999-03-16 00:01:00\t1\t1\n"
+         "1999-03-16 00:02:00\t1\t0\n",
+         0},
+    };
+    for (const OutputCase &c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(log);
+        const CommandRun run = RunProgram(SIFTERRA_FILTER, args);
+        if (std::string_view(c.Name) == "timeline, chosen bucket") {
+            // 270 seconds: one bar a second, from the first event to the last.
+            EXPECT_TRUE(run.Out.starts_with(c.Out)) << c.Name;
+            EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1 + 271) << c.Name;
+            EXPECT_TRUE(run.Out.ends_with("1999-03-16 00:02:30\t1\t1\n")) << c.Name;
+        } else {
+            EXPECT_EQ(run.Out, c.Out) << c.Name;
+        }
+        EXPECT_EQ(run.Status, c.Status) << c.Name;
+        const bool timeline = std::find(args.begin(), args.end(), "--timeline") != args.end();
+        EXPECT_EQ(run.Err, timeline ? "sifterra-filter: 1 events without a readable time\n" : "")
+            << c.Name;
     }
 }
 

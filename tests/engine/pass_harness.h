@@ -72,6 +72,8 @@ struct PassSetup {
     std::size_t ReadSize = BlockReader::kReadSize;
     // The record's end, as an import worked it out.
     std::optional<RecordAtEnd> LogEnd;
+    // The log's times, when the pass is to read them.
+    LogTimes *Times = nullptr;
 };
 
 struct PassResult {
@@ -151,6 +153,7 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOption
                         filtered};
     if (setup.LogEnd)
         context.LogEnd = &*setup.LogEnd;
+    context.Times = setup.Times;
     FilterPass pass(context, options, output);
     pass.Run();
     return {output.Text,       output.Grid,       EntriesOf(filtered),

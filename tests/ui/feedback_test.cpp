@@ -86,7 +86,7 @@ void FeedbackTest::fontDialogOpensOnTheResultsFont()
         dialog->accept();
     });
     poll.start(10);
-    QTest::mouseClick(f.Results()->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    f.ResultsMenuClick(f.Results()->viewport(), "FontAction");
     // Opened on the family, size and style the results show; accepted as it
     // opened, the results keep them.
     QCOMPARE(opened.family(), before.family());

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 #include "text_codec.h"
@@ -28,6 +29,17 @@ void FormFixture::Import(const QString &path) const
 {
     Get<QLineEdit>("Filename")->setText(path);
     Click("ImportBtn");
+}
+
+void FormFixture::ResultsMenuClick(QWidget *area, const char *action) const
+{
+    QTest::mouseClick(area, Qt::RightButton, {}, QPoint(10, 10));
+    auto *menu = Get<QMenu>("ResultsMenu");
+    QTRY_VERIFY(menu->isVisible());
+    QAction *item = menu->findChild<QAction *>(action);
+    if (!item)
+        qFatal("no menu item named %s", action);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 int FormFixture::InAPause(const QByteArray &block, const std::function<void()> &start,

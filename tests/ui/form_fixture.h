@@ -59,5 +59,8 @@ struct FormFixture {
     {
         QTest::mouseClick(Get(name), Qt::LeftButton, {}, QPoint(5, 5));
     }
+    // A right click on `area`, then a click on the item of the results' menu
+    // named `action`.
+    void ResultsMenuClick(QWidget *area, const char *action) const;
     void SetChecked(const char *name, bool on) const { Get<QCheckBox>(name)->setChecked(on); }
 };

@@ -497,7 +497,8 @@ void PassWindowTest::rightClickChoosesTheFontOfBothDisplays()
 
     if (!chosen)
         f.dialogs.FontAnswers = {std::nullopt};
-    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(10, 10));
+    // The font dialog is one click away, in the results' menu.
+    f.ResultsMenuClick(viewport, "FontAction");
     QVERIFY(f.dialogs.FontAnswers.isEmpty());
     if (!chosen) {
         QCOMPARE(f.Grid()->font(), gridFont);

@@ -72,9 +72,10 @@ void FilterPass::Run()
         throw;
     }
     StoreRecord();
-    // The tree lists every user of the log, even when the display filled up.
-    if (stopped && ctx_.BuildUsers)
-        CollectRemainingUsers();
+    // The tree lists every user of the log, and the timeline counts it whole,
+    // even when the display filled up.
+    if (stopped && (ctx_.BuildUsers || times_.Counting()))
+        ReadRemainingLines();
     block_ = nullptr;
     lines_ = nullptr;
     readAhead_.reset();
@@ -85,7 +86,7 @@ void FilterPass::Run()
 // as it is without them.
 void FilterPass::RunStatements()
 {
-    StatementPass pass(ctx_, {options_, include_, exclude_, selection_, userFilterInForce_},
+    StatementPass pass(ctx_, {options_, include_, exclude_, selection_, userFilterInForce_, times_},
                        output_);
     const auto takeCounts = [&] {
         foundCount_ = pass.FoundCount();
@@ -113,6 +114,7 @@ bool FilterPass::NextLine()
             if (!block_)
                 return false;
             next_ = nextPrepared_ = block_->FirstLine();
+            times_.StartBlock(*block_, ctx_.GridMode);
         }
         if (skipping_)
             next_ = NextLineWorthALook();
@@ -150,8 +152,9 @@ void FilterPass::ReadOptions()
     include_.Update(options_.IncludeText, options_.RegexChk, Letters());
     exclude_.Update(options_.ExcludeText, options_.RegexChk, Letters());
     userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
-    fullLayouts_ =
-        ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ || !options_.DateText.empty());
+    times_ = PassTimes(ctx_.Times, options_);
+    fullLayouts_ = ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ ||
+                                     !options_.DateText.empty() || times_.InUse());
     skipping_ = CanSkipLines();
     skip_.Set(skipping_ ? include_.RequiredTexts() : std::vector<std::string>());
     noLineCanPass_ = NoLineCanPass();
@@ -284,13 +287,21 @@ FilterPass::Step FilterPass::HandleLine()
     const LineClass c = Classify(state_);
     if (ctx_.BuildUsers)
         AddUsersOf(c);
+    if (times_.InUse())
+        StartEvent(c);
 
     bool selected = PassesTextFilters(c, c.Selected);
     if (!ctx_.GridMode)
         selected = ApplyHeaderRule(c, selected);
     selected = ApplyUserAndDateFilters(c, selected);
+    if (times_.RangeInForce())
+        selected = selected && times_.CurrentInRange();
+    if (selected)
+        times_.Selected();
 
     lastHandled_ = line_.LineText;
+    if (!writing_)
+        return Step::Next;
     if (selected && Write(c) == Step::Stop)
         return Step::Stop;
     if (!c.IsComment)
@@ -301,6 +312,20 @@ FilterPass::Step FilterPass::HandleLine()
         lastFoundShown_ = foundCount_;
     }
     return Step::Next;
+}
+
+// The line that begins an event: in the text form a comment line with a
+// time, in the tab form a line with its own "Date/Time".
+void FilterPass::StartEvent(const LineClass &c)
+{
+    if (!ctx_.GridMode) {
+        if (c.IsComment)
+            if (const std::string_view time = CommentEventTime(line_.LineText); !time.empty())
+                times_.StartEvent(time);
+        return;
+    }
+    if (layout_.Present() >> kDateTimeCol & 1u)
+        times_.StartEvent(layout_.Column(kDateTimeCol));
 }
 
 void FilterPass::AddUsersOf(const LineClass &c)
@@ -435,22 +460,31 @@ void FilterPass::EndStep()
     }
 }
 
-void FilterPass::CollectRemainingUsers()
+// After the output filled up, the lines left still feed the Users tree and
+// the timeline: they are read on and judged, and nothing more is written.
+// The record is the window's and carries into the next pass: it is kept as
+// the stop left it.
+void FilterPass::ReadRemainingLines()
 {
-    // The record is the window's and carries into the next pass: keep it as
-    // the stop left it.
     const TraceRecord kept = ctx_.Record;
     ClassifyState scratch;
+    writing_ = false;
+    const auto restore = [&] {
+        writing_ = true;
+        ctx_.Record = kept;
+        ResetRecordState();
+    };
     try {
         while (NextLine()) {
-            AddUsersOf(Classify(scratch));
+            if (times_.Counting())
+                HandleLine();
+            else
+                AddUsersOf(Classify(scratch));
             Pause();
         }
     } catch (...) {
-        ctx_.Record = kept;
-        ResetRecordState();
+        restore();
         throw;
     }
-    ctx_.Record = kept;
-    ResetRecordState();
+    restore();
 }

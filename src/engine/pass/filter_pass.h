@@ -14,6 +14,7 @@
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
 #include "store/log_lines.h"
+#include "time/pass_times.h"
 #include "users/users_tree.h"
 
 // Where a pass writes what it finds: the window, or a test's recorder.
@@ -82,6 +83,8 @@ struct PassContext {
     // joined by line feeds; the tab form's "Command") it accepts can pass,
     // and no unit of one line does.
     const std::function<bool(std::string_view)> *StatementFilter = nullptr;
+    // The log's times, when a range or the timeline needs them.
+    LogTimes *Times = nullptr;
 };
 
 // Whether a comment line passes the user filter (`selection`, null when it is
@@ -148,7 +151,8 @@ private:
     Step WriteTextLine(std::int64_t line, std::string_view text);
     Step StopBefore(std::int64_t entry);
     void EndStep();
-    void CollectRemainingUsers();
+    void ReadRemainingLines();
+    void StartEvent(const LineClass &c);
     void AddUsersOf(const LineClass &c);
     void Pause();
 
@@ -175,6 +179,9 @@ private:
     LineMatcher exclude_;
     bool userFilterInForce_ = false;
     UsersSelection selection_;
+    PassTimes times_;
+    // Cleared once the output is full and the pass only counts the timeline.
+    bool writing_ = true;
 
     std::string upper_;
     bool upperReady_ = false;

@@ -17,7 +17,8 @@
 bool FilterPass::CanSkipLines() const
 {
     const bool headerRule = !ctx_.GridMode && (userFilterInForce_ || !options_.DateText.empty());
-    return !include_.Empty() && !ctx_.BuildUsers && !options_.CommentsChk && !headerRule;
+    return !include_.Empty() && !ctx_.BuildUsers && !options_.CommentsChk && !headerRule &&
+           !times_.InUse();
 }
 
 // No box picks any line, and Reverse does not turn that round: as after an
@@ -25,7 +26,7 @@ bool FilterPass::CanSkipLines() const
 // must handle.
 bool FilterPass::NoLineCanPass() const
 {
-    if (options_.AllChk || options_.RevChk || ctx_.BuildUsers)
+    if (options_.AllChk || options_.RevChk || ctx_.BuildUsers || times_.Counting())
         return false;
     return std::none_of(
         std::begin(kOptionBoxes), std::end(kOptionBoxes),

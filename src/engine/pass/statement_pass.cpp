@@ -60,8 +60,9 @@ void StatementPass::Run()
         if (!stopped)
             stopped = Flush() == Step::Stop;
         EndStep();
-        // The tree lists every user of the log, even when the display filled up.
-        if (stopped && ctx_.BuildUsers)
+        // The tree lists every user of the log, and the timeline counts it
+        // whole, even when the display filled up.
+        if (stopped && (ctx_.BuildUsers || filters_.Times.Counting()))
             CollectRemainingUsers();
     } catch (...) {
         FinishRecord();
@@ -87,6 +88,7 @@ bool StatementPass::NextLine()
             return false;
         }
         next_ = block_->FirstLine();
+        filters_.Times.StartBlock(*block_, ctx_.GridMode);
     }
     line_.Line = next_++;
     line_.LineText = text::Trim(block_->Line(line_.Line));
@@ -270,10 +272,18 @@ StatementPass::Step StatementPass::Process()
         AddUsersOf(c);
     if (unit_.Kind == Shape::Statement)
         headerAdjacent_ = false;
+    if (collecting_ && !filters_.Times.Counting())
+        return Step::Next;
+    if (filters_.Times.InUse())
+        StartEvent();
+
+    bool selected = Filter(c);
+    if (filters_.Times.RangeInForce())
+        selected = selected && filters_.Times.CurrentInRange();
+    if (selected)
+        filters_.Times.Selected();
     if (collecting_)
         return Step::Next;
-
-    const bool selected = Filter(c);
     if (selected && Write(c) == Step::Stop)
         return Step::Stop;
     // A blank line leaves the comment line before it pending.
@@ -302,6 +312,22 @@ LineClass StatementPass::Classify()
     const std::string_view type =
         unitSplit_ ? std::string_view(ctx_.Record.RecordCols[kTypeCol]) : unitType_;
     return ClassifyLine(options_, true, view, subject, type, state_);
+}
+
+// The unit that begins an event: in the text form a comment line with a time,
+// in the tab form an event with its "Date/Time".
+void StatementPass::StartEvent()
+{
+    if (!ctx_.GridMode) {
+        if (unit_.Kind == Shape::Comment)
+            if (const std::string_view time = CommentEventTime(line_.LineText); !time.empty())
+                filters_.Times.StartEvent(time);
+        return;
+    }
+    if (unit_.Kind == Shape::Statement) {
+        UpdateRecord();
+        filters_.Times.StartEvent(ctx_.Record.RecordCols[kDateTimeCol]);
+    }
 }
 
 bool StatementPass::Filter(const LineClass &c)

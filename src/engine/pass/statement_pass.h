@@ -11,6 +11,7 @@
 #include "records/line_classifier.h"
 #include "records/statement_record.h"
 #include "store/line_block.h"
+#include "time/pass_times.h"
 #include "users/users_tree.h"
 
 class PassOutput;
@@ -32,6 +33,7 @@ public:
         const LineMatcher &Exclude;
         const UsersSelection &Selection;
         bool UserFilterInForce = false;
+        PassTimes &Times;
     };
 
     StatementPass(PassContext &context, const Filters &filters, PassOutput &output);
@@ -93,6 +95,7 @@ private:
     Step ProcessLine(Shape kind);
     Step Process();
     LineClass Classify();
+    void StartEvent();
     bool Filter(const LineClass &c);
     // The statement's text for the statement filter.
     std::string_view UnitText();

@@ -23,7 +23,7 @@ bool StatementPass::CanSkipUnits() const
     // against the plain statement rule: a literal text on an ASCII log.
     return !filters_.Include.Empty() && !filters_.Include.IsRegex() &&
            ctx_.Log->Letters() == LetterCase::Ascii && !ctx_.BuildUsers && !options_.CommentsChk &&
-           !headerRule;
+           !headerRule && !filters_.Times.InUse();
 }
 
 // Whether a line (trimmed) ends the statement in hand and begins the next

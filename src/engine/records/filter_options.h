@@ -37,7 +37,12 @@ struct FilterOptions {
     std::string IncludeText;
     std::string ExcludeText;
     std::string DateText;
+    // The time range: each a date and time or a time of day; empty, no bound.
+    std::string FromText;
+    std::string ToText;
     std::int32_t StartLine = 0;
+
+    bool operator==(const FilterOptions &) const = default;
 };
 
 // Where a filter pass reads the options: once, at its start, so that its

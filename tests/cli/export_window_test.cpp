@@ -1,0 +1,105 @@
+// "Save Results to..." with a name ending in .jsonl or .csv: JSON lines as the
+// command's --json writes them, byte for byte, and CSV with the grid's
+// columns under a header.
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include "command_runner.h"
+#include "form_fixture.h"
+
+namespace {
+
+const QByteArray kTextLog = "-- 03/15/99 New Connection (SPID=12, USER=sa(X/sa))\r\n"
+                            "select \"a\", caf\xE9\r\n"
+                            "update t\tset b\r\n";
+const QByteArray kTabLog = "SQL\tsa\t\t1\td1\tf1\tapp\tselect a, \"b\"\r\n"
+                           "SQL\tbob\t\t2\td2\tf2\tapp\tselect 2\r\n";
+
+QByteArray SavedAs(FormFixture &f, const char *name)
+{
+    const QString saved = f.dir.filePath(name);
+    f.dialogs.FileAnswers = {saved};
+    f.Click("SaveBtn");
+    if (!f.dialogs.Errors.isEmpty())
+        qFatal("save failed: %s", qPrintable(f.dialogs.Errors.join('|')));
+    QFile file(saved);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("nothing saved");
+    return file.readAll();
+}
+
+} // namespace
+
+class ExportWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void jsonLinesAsTheCommandWritesThem_data();
+    void jsonLinesAsTheCommandWritesThem();
+    void csvOfTheGridUnderItsColumnNames();
+    void csvOfTheTextForm();
+};
+
+void ExportWindowTest::jsonLinesAsTheCommandWritesThem_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("include");
+    QTest::newRow("text log") << kTextLog << QString();
+    QTest::newRow("text log, some lines") << kTextLog << QString("UPDATE");
+    QTest::newRow("tab-delimited log") << kTabLog << QString();
+    // Nothing found: an empty file, not the grid's one empty row.
+    QTest::newRow("tab-delimited log, nothing") << kTabLog << QString("NONE");
+}
+
+void ExportWindowTest::jsonLinesAsTheCommandWritesThem()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(QString, include);
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    f.SetChecked("ScreenStopChk", false);
+    f.Get<QLineEdit>("IncludeText")->setText(include);
+    const QString path = f.WriteLog("t.log", log);
+    f.Import(path);
+    const QByteArray saved = SavedAs(f, "out.jsonl");
+    std::vector<std::string> args = {"--json", "--all"};
+    if (!include.isEmpty())
+        args.insert(args.end(), {"--include", include.toStdString()});
+    args.push_back(path.toStdString());
+    const CommandRun run = RunCommand(args);
+    QCOMPARE(saved, QByteArray::fromStdString(run.Out));
+    QCOMPARE(saved.isEmpty(), include == "NONE");
+}
+
+void ExportWindowTest::csvOfTheGridUnderItsColumnNames()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    const QString path = f.WriteLog("t.log", kTabLog);
+    f.Import(path);
+    QCOMPARE(
+        SavedAs(f, "out.CSV"),
+        QByteArray("\"Type\",\"DB User\",\"ID\",\"Date/Time\",\"Command\",\"Application\","
+                   "\"Login ID\",\"Terminal Id\",\"Domain\",\"Finish Date/Time\"\r\n"
+                   "\"SQL\",\"sa\",\"1\",\"d1\",\"select a, \"\"b\"\"\",\"app\",\"\",\"\",\"\","
+                   "\"f1\"\r\n"
+                   "\"SQL\",\"bob\",\"2\",\"d2\",\"select 2\",\"app\",\"\",\"\",\"\",\"f2\"\r\n"));
+}
+
+void ExportWindowTest::csvOfTheTextForm()
+{
+    FormFixture f;
+    f.SetChecked("AllChk", true);
+    const QString path = f.WriteLog("t.log", kTextLog);
+    f.Import(path);
+    // Each entry's line in the log and its text, in UTF-8.
+    QCOMPARE(SavedAs(f, "out.csv"),
+             QByteArray("\"Line\",\"Text\"\r\n"
+                        "\"1\",\"-- 03/15/99 New Connection (SPID=12, USER=sa(X/sa))\"\r\n"
+                        "\"2\",\"select \"\"a\"\", caf\xC3\xA9\"\r\n"
+                        "\"3\",\"update t\tset b\"\r\n"));
+}
+
+QTEST_MAIN(ExportWindowTest)
+#include "export_window_test.moc"
