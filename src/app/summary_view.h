@@ -6,6 +6,7 @@
 
 #include "summary/statement_summary.h"
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -36,6 +37,9 @@ public:
 signals:
     // The normalised text of the group double-clicked, as the engine has it.
     void GroupChosen(const QByteArray &statement);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTableWidget *SummaryTable = nullptr;
