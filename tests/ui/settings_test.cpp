@@ -94,7 +94,7 @@ void SettingsTest::savedAndRestored()
         // Within the offscreen screen (800 x 600): a larger window is brought onto it.
         f.form->resize(780, 430);
         f.dialogs.FontAnswers = {QFont("Liberation Mono", 14)};
-        QTest::mouseClick(f.Results()->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+        f.ResultsMenuClick(f.Results()->viewport(), "FontAction");
         for (const char *box : {"SelectChk", "RevChk", "WrapOpt", "UserChk", "AutoFilter"})
             f.SetChecked(box, true);
         f.SetChecked("ScreenStopChk", false);
