@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_reader fuzz_record fuzz_classify fuzz_pass fuzz_prefilter fuzz_time)
+((${#targets[@]})) || targets=(fuzz_reader fuzz_record fuzz_classify fuzz_pass fuzz_prefilter fuzz_time fuzz_normalise)
 # The machine may be shared: two jobs unless told otherwise.
 jobs=${FUZZ_BUILD_JOBS:-2}
 
