@@ -23,6 +23,7 @@
 #include "results/results_file.h"
 #include "spin_buttons.h"
 #include "status_bar.h"
+#include "status_panels.h"
 #include "store/io_error.h"
 #include "store/log_reader.h"
 #include "store/tab_delimited.h"
@@ -78,12 +79,20 @@ TMainForm::TMainForm(QWidget *parent)
     CreateEncodingMenu();
     StopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     StopKey->setEnabled(false);
-    connect(StopKey, &QShortcut::activated, this, [this] { Operations.Stop(); });
+    connect(StopKey, &QShortcut::activated, this, [this] {
+        if (TotalCounter.Running()) {
+            TotalCounter.Stop();
+            StopKey->setEnabled(false);
+            Status->SetPanelText(status_panel::kMessage, "Count of all matches stopped");
+        }
+        Operations.Stop();
+    });
     FormCreate(nullptr);
 }
 
 TMainForm::~TMainForm()
 {
+    TotalCounter.Stop();
     FormDestroy(nullptr);
 }
 
@@ -228,8 +237,8 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     ShowLineCount();
     // The box is empty until the pass fills it, which may fail.
     ShowFoundCount(0);
-    Status->SetPanelText(2, "0 lines visible");
-    Status->SetPanelText(3, QString());
+    Status->SetPanelText(status_panel::kVisible, "0 lines visible");
+    Status->SetPanelText(status_panel::kRange, QString());
     EmptyUsers();
 
     GridMode = IsTabDelimited(LogLines->FirstLineHead());
@@ -255,7 +264,7 @@ void TMainForm::ShowLineCount()
     QString text = QString::number(LogLines->Count()) + " lines in log";
     if (LogLines->Grew())
         text += " (file still growing: read up to its size when opened)";
-    Status->SetPanelText(0, text);
+    Status->SetPanelText(status_panel::kLogLines, text);
 }
 
 void TMainForm::EmptyUsers()
@@ -304,8 +313,9 @@ void TMainForm::SaveBtnClick(QObject *)
         throw;
     }
     ShowLineCount();
-    Status->SetPanelText(4, "Saved " + ui::GroupedNumber(FilteredLines.SavedCount()) +
-                                " lines to " + QFileInfo(OutputFileName).fileName());
+    Status->SetPanelText(status_panel::kMessage,
+                         "Saved " + ui::GroupedNumber(FilteredLines.SavedCount()) + " lines to " +
+                             QFileInfo(OutputFileName).fileName());
 }
 
 // --- Long operations ------------------------------------------------------
@@ -320,17 +330,20 @@ const QString kStopHint = "Esc stops";
 // operation's outcome, if it left one, else the Users tree's selection.
 void TMainForm::OperationsBusyChanged(bool busy)
 {
-    StopKey->setEnabled(busy);
+    // The next operation makes the total in hand stale.
     if (busy)
-        Status->SetPanelText(4, kStopHint);
-    else if (Status->PanelText(4) == kStopHint)
-        Status->SetPanelText(4, IdleText());
+        TotalCounter.Stop();
+    StopKey->setEnabled(busy || TotalCounter.Running());
+    if (busy)
+        Status->SetPanelText(status_panel::kMessage, kStopHint);
+    else if (Status->PanelText(status_panel::kMessage) == kStopHint)
+        Status->SetPanelText(status_panel::kMessage, IdleText());
 }
 
 void TMainForm::SayIfStopped(const QString &message)
 {
     if (Operations.Stopping())
-        Status->SetPanelText(4, message);
+        Status->SetPanelText(status_panel::kMessage, message);
 }
 
 // --- About ----------------------------------------------------------------
@@ -520,7 +533,7 @@ void TMainForm::UsersChange(QObject *)
         panel = "User: " + UpperText(item->text(0));
     SelectionText = panel;
     if (!Operations.Busy())
-        Status->SetPanelText(4, IdleText());
+        Status->SetPanelText(status_panel::kMessage, IdleText());
 }
 
 // --- Grid sizing and fonts ------------------------------------------------

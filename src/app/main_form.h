@@ -10,6 +10,7 @@
 #include <string>
 
 #include "find/result_hits.h"
+#include "found_total_counter.h"
 #include "operation_queue.h"
 #include "pass/pass_options.h"
 #include "records/option_boxes.h"
@@ -161,7 +162,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class PassWindow;
     using Request = ui::OperationQueue::Request;
 
     void CreateControls();
@@ -193,6 +193,7 @@ private:
     void EmptyUsers();
     void ShowLineCount();
     void ShowFoundCount(std::int64_t FoundCount);
+    void CountAllFound(std::int64_t shown, FoundTotalCounter::Job all);
     void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
     void EditTextExit(ui::EditBox *box, QString &last);
     void KeepOnScreen();
@@ -330,11 +331,13 @@ private:
     ResultHits Hits;
     std::int64_t CurrentHit = -1;
     ui::OperationQueue Operations;
-    QShortcut *StopKey = nullptr; // Esc, while an operation runs
-    QString SelectionText;        // panel 4 when it has nothing else to say
-    QString EncodingText;         // ... and when no user is selected either
-    QString TimesText;            // ... beside it: what the times of the log told
-    LogTimes Times;               // of the log, for the range and the timeline
+    QShortcut *StopKey = nullptr; // Esc, while an operation or the total count runs
+    // The total beside results that "Stop on full box" cut short.
+    FoundTotalCounter TotalCounter{this};
+    QString SelectionText; // panel 4 when it has nothing else to say
+    QString EncodingText;  // ... and when no user is selected either
+    QString TimesText;     // ... beside it: what the times of the log told
+    LogTimes Times;        // of the log, for the range and the timeline
     QMenu *EncodingMenu = nullptr;
     // The encoding the user chose, for the log of that name.
     EncodingChoice ChosenEncoding;

@@ -8,6 +8,7 @@
 
 #include "edit_box.h"
 #include "status_bar.h"
+#include "status_panels.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void TMainForm::ShowEncoding(bool chosen)
     if (const auto hidden = LogLines->HiddenByCtrlZ())
         EncodingText += (EncodingText.isEmpty() ? "" : "; ") +
                         QString::fromStdString(CtrlZMessage(hidden->first, hidden->second));
-    Status->SetPanelText(4, IdleText());
+    Status->SetPanelText(status_panel::kMessage, IdleText());
 }
 
 QString TMainForm::IdleText() const

@@ -2,6 +2,7 @@
 // results written to the text box or the grid, events let run while it works.
 #include "main_form.h"
 
+#include <QShortcut>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -14,7 +15,9 @@
 #include "edit_box.h"
 #include "pass/filter_pass.h"
 #include "pass/line_matcher.h"
+#include "results_output.h"
 #include "status_bar.h"
+#include "status_panels.h"
 #include "store/io_error.h"
 #include "string_grid.h"
 #include "summary/statement_normaliser.h"
@@ -22,52 +25,9 @@
 #include "timeline_view.h"
 #include "tree_view.h"
 
-// The window as the pass's output: what the text box and the grid take, and
-// "Stop on full box", decide when a pass ends early.
-class TMainForm::PassWindow : public PassOutput {
-public:
-    PassWindow(TMainForm &form, bool stopWhenFull) : form_(form), stopWhenFull_(stopWhenFull) {}
-
-    Taken AddTextLine(std::int64_t line, std::string_view text) override
-    {
-        const std::int64_t lines = form_.Results->AddLine(text, line + 1);
-        if (lines > boxLines_) {
-            boxLines_ = lines;
-            return Taken::Shown;
-        }
-        return stopWhenFull_ ? Taken::Stop : Taken::NotShown;
-    }
-
-    Taken AddGridRow(const TraceRecord &record, const LineView &line) override
-    {
-        const std::int64_t row = ++gridRows_;
-        ui::GridCells &cells = form_.Grid->Cells();
-        cells.SetRowCount(row + 1);
-        cells.SetLogRow(row, line.Line, line.LineText, record.RecordCols);
-        form_.SetGridColWidth(row);
-        // The grid is full once it holds 500 data rows besides its header.
-        return stopWhenFull_ && row + 1 > kMaxGridRows ? Taken::Stop : Taken::Shown;
-    }
-
-    void ShowFoundCount(std::int64_t FoundCount) override { form_.ShowFoundCount(FoundCount); }
-
-    Pause OfferPause() override
-    {
-        return form_.Operations.KeepGoing() ? Pause::Continue : Pause::Cancel;
-    }
-
-private:
-    static constexpr std::int64_t kMaxGridRows = 500;
-
-    TMainForm &form_;
-    bool stopWhenFull_;
-    std::int64_t boxLines_ = 0;
-    std::int64_t gridRows_ = 0;
-};
-
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
 {
-    Status->SetPanelText(1, QString::number(FoundCount) + " lines found");
+    Status->SetPanelText(status_panel::kFound, QString::number(FoundCount) + " lines found");
 }
 
 void TMainForm::RunRequest(Request request)
@@ -145,7 +105,8 @@ void TMainForm::CheckExpressions()
             LineMatcher(LogCodec().ToBytes(box->text()), true, LogLines->Letters());
         } catch (const InvalidExpression &e) {
             box->SetMarked(true);
-            Status->SetPanelText(4, QString(caption) + " " + QString::fromUtf8(e.what()));
+            Status->SetPanelText(status_panel::kMessage,
+                                 QString(caption) + " " + QString::fromUtf8(e.what()));
             throw OperationCancelled();
         }
     }
@@ -203,7 +164,10 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     // What the pass reads at its start; the controls may change while it runs.
     const std::int32_t startLine = StartLine;
     const PassOptions options = CurrentPassOptions();
-    PassWindow window(*this, options.Filter.ScreenStopChk);
+    ResultsOutput window(*Results, *Grid, options.Filter.ScreenStopChk,
+                         {[this](std::int64_t row) { SetGridColWidth(row); },
+                          [this](std::int64_t found) { ShowFoundCount(found); },
+                          [this] { return Operations.KeepGoing(); }});
     PassContext context{LogLines, GridMode, buildUsers, Record, UsersNodes, FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
@@ -212,6 +176,9 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         context.StatementFilter = &inGroup;
     Times.CountTimeline = TimelineView->isVisible();
     context.Times = &Times;
+    // All of them, should a full view stop the pass: from the same record.
+    FoundTotalCounter::Job all{
+        LogLines, GridMode, Record, ImportedRecordEnd, GroupFilter ? inGroup : nullptr, options};
     FilterPass pass(std::move(context), options, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
@@ -227,10 +194,11 @@ void TMainForm::ApplyFilter(bool BuildUsers)
             Users->show();
         }
         const std::int64_t shown = pass.ShownCount();
-        Status->SetPanelText(2, QString::number(shown) + " lines visible");
-        Status->SetPanelText(3, shown == 0 ? QString()
-                                           : "Range: " + QString::number(startLine) + " to " +
-                                                 QString::number(startLine + shown - 1));
+        Status->SetPanelText(status_panel::kVisible, QString::number(shown) + " lines visible");
+        Status->SetPanelText(status_panel::kRange,
+                             shown == 0 ? QString()
+                                        : "Range: " + QString::number(startLine) + " to " +
+                                              QString::number(startLine + shown - 1));
         VisibleCount = shown;
         ShowTimes();
     };
@@ -245,12 +213,12 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         throw;
     } catch (const std::bad_alloc &) {
         cleanUp();
-        Status->SetPanelText(4, "Stopped: out of memory");
+        Status->SetPanelText(status_panel::kMessage, "Stopped: out of memory");
         throw;
     } catch (const IoError &e) {
         cleanUp();
         if (e.what() == std::string_view(kLogFileChanged))
-            Status->SetPanelText(1, kLogChangedWhileRead);
+            Status->SetPanelText(status_panel::kFound, kLogChangedWhileRead);
         throw;
     } catch (...) {
         cleanUp();
@@ -258,7 +226,26 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     }
     cleanUp();
     UpdateFindHits();
+    if (pass.StoppedEarly())
+        CountAllFound(pass.ShownCount(), std::move(all));
     if (pass.ShownCount() == 0 && startLine > 0)
-        Status->SetPanelText(4, "Past the last result: none from start line " +
-                                    ui::GroupedNumber(startLine));
+        Status->SetPanelText(status_panel::kMessage, "Past the last result: none from start line " +
+                                                         ui::GroupedNumber(startLine));
+}
+
+// "Stop on full box" cut the results short: all of them are counted on the
+// second core, the window free meanwhile.
+void TMainForm::CountAllFound(std::int64_t shown, FoundTotalCounter::Job all)
+{
+    // Beside what the panel says when idle (the encoding, the user chosen).
+    const QString idle = IdleText();
+    const QString shownText =
+        (idle.isEmpty() ? idle : idle + "; ") + ui::GroupedNumber(shown) + " shown";
+    Status->SetPanelText(status_panel::kMessage, shownText + "; counting all (Esc stops)");
+    TotalCounter.Start(std::move(all), [this, shownText](std::optional<std::int64_t> total) {
+        StopKey->setEnabled(Operations.Busy());
+        Status->SetPanelText(status_panel::kMessage,
+                             total ? shownText + " of " + ui::GroupedNumber(*total)
+                                   : shownText + "; the count of all failed");
+    });
 }

@@ -6,6 +6,7 @@
 #include "application.h"
 #include "edit_box.h"
 #include "status_bar.h"
+#include "status_panels.h"
 #include "text_codec.h"
 #include "timeline_view.h"
 
@@ -52,7 +53,7 @@ void TMainForm::ShowTimes()
         said << QString::number(unreadable) + " events without a readable time";
     TimesText = said.join("; ");
     if (!Operations.Busy())
-        Status->SetPanelText(4, IdleText());
+        Status->SetPanelText(status_panel::kMessage, IdleText());
     if (TimelineView->isVisible())
         TimelineView->ShowCounts(&Times.Counts);
 }

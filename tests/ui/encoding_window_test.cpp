@@ -131,9 +131,10 @@ void EncodingWindowTest::usersTreeFollowsTheEncodingChosenForALargeLog()
     const QByteArray filler = QByteArray("select 1\r\n").repeated(2500000);
     const QString path = f.WriteLog("large.log", kCyrillicLog + filler);
     f.Import(path);
-    QCOMPARE(f.Panel(4), QString("UTF-8"));
+    // A full box: the count of all its matches follows the encoding.
+    QCOMPARE(f.Panel(4).section(';', 0, 0), QString("UTF-8"));
     f.Get<QAction>("Windows1252Item")->trigger();
-    QCOMPARE(f.Panel(4), QString("Windows-1252"));
+    QCOMPARE(f.Panel(4).section(';', 0, 0), QString("Windows-1252"));
 
     auto *users = f.Get<ui::TreeView>("Users");
     QCOMPARE(users->topLevelItemCount(), 2);

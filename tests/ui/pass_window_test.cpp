@@ -118,6 +118,8 @@ private slots:
     void importListsUsersReadOverManyBlocks();
     void firstResultIsInViewAfterAPass();
     void pagingPastTheLastResultSaysSo();
+    void fullViewTellsTheTotalCountedAfterIt_data();
+    void fullViewTellsTheTotalCountedAfterIt();
 };
 
 void PassWindowTest::textForm_data()
@@ -773,6 +775,37 @@ void PassWindowTest::pagingPastTheLastResultSaysSo()
     f.Click("FilterBtn");
     QCOMPARE(f.FilteredLines(), QStringList());
     QCOMPARE(f.Panel(4), QString("Past the last result: none from start line 3"));
+}
+
+void PassWindowTest::fullViewTellsTheTotalCountedAfterIt_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<bool>("stopWhenFull");
+    QTest::addColumn<QString>("told");
+
+    QByteArray text;
+    for (int i = 0; i < 12000; ++i)
+        text += "select " + QByteArray::number(i) + "\r\nupdate t\r\n";
+    QByteArray tabs;
+    for (int i = 0; i < 700; ++i)
+        tabs += Record("SQL", "joe", QByteArray::number(i), "2001-02-03", "select 1") +
+                Record("SQL", "joe", QByteArray::number(i), "2001-02-03", "update t");
+    QTest::newRow("text box") << text << true << "10,000 shown of 12,000";
+    QTest::newRow("grid") << tabs << true << "499 shown of 700";
+    // Without the stop the box counts on itself: nothing more to tell.
+    QTest::newRow("no stop") << text << false << "";
+}
+
+void PassWindowTest::fullViewTellsTheTotalCountedAfterIt()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(bool, stopWhenFull);
+    QFETCH(QString, told);
+    FormFixture f;
+    f.SetChecked("SelectChk", true);
+    f.SetChecked("ScreenStopChk", stopWhenFull);
+    f.Import(f.WriteLog("t.log", log));
+    QTRY_COMPARE(f.Panel(4), told);
 }
 
 QTEST_MAIN(PassWindowTest)

@@ -23,6 +23,7 @@ void FilterPass::Run()
     ctx_.Filtered.Clear(ctx_.Log);
     state_ = {};
     lastHandled_ = {};
+    stoppedEarly_ = false;
     ReadOptions();
     writer_.Start(options_);
     if (options_.WholeChk) {
@@ -69,6 +70,7 @@ void FilterPass::Run()
         throw;
     }
     StoreRecord();
+    stoppedEarly_ = stopped;
     // The tree lists every user of the log, and the timeline counts it whole,
     // even when the display filled up.
     if (stopped && (ctx_.BuildUsers || times_.Counting()))
@@ -91,6 +93,7 @@ void FilterPass::RunStatements()
         throw;
     }
     linesRead_ = pass.LinesRead();
+    stoppedEarly_ = pass.StoppedEarly();
 }
 
 // Moves line_ to the next line of the log, reading the next block when this

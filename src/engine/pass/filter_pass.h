@@ -64,6 +64,8 @@ public:
     std::int64_t ShownCount() const { return writer_.ShownCount(); }
     // The lines read when the pass was cancelled.
     std::int64_t LinesRead() const { return linesRead_; }
+    // Whether the output stopped the pass before the end: more may pass.
+    bool StoppedEarly() const { return stoppedEarly_; }
 
 private:
     using Step = UnitWriter::Step;
@@ -154,4 +156,5 @@ private:
     ClassifyState state_;
     std::string_view lastHandled_;
     std::int64_t linesRead_ = 0;
+    bool stoppedEarly_ = false;
 };

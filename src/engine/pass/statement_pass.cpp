@@ -61,6 +61,7 @@ void StatementPass::Run()
         }
         if (!stopped)
             stopped = Flush() == Step::Stop;
+        stoppedEarly_ = stopped;
         Out();
         writer_.WriteTrailingComment(state_.PendingComment);
         // The tree lists every user of the log, and the timeline counts it

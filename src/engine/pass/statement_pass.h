@@ -37,6 +37,7 @@ public:
     void Run();
 
     std::int64_t LinesRead() const { return linesRead_; }
+    bool StoppedEarly() const { return stoppedEarly_; }
 
 private:
     using Step = UnitWriter::Step;
@@ -145,4 +146,5 @@ private:
     std::string unitText_;
 
     std::int64_t linesRead_ = 0;
+    bool stoppedEarly_ = false;
 };
