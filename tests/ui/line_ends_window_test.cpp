@@ -2,21 +2,11 @@
 // do: read as lines, said in panel 4, saved with CR LF like any log, and
 // shown line by line around a result. A log with CRs keeps its lone LFs in
 // their lines.
-#include <QFile>
-#include <QScrollBar>
 #include <QTextBlock>
 
 #include "form_fixture.h"
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
-}
 
 // An empty line, and a last line without a line end.
 const QByteArray kLfLog = "-- 2001-02-03 10:00:00.000 new connection USER=joe(d/l) SPID=51,\n"
