@@ -88,31 +88,27 @@ private:
     bool failed_ = false;
 };
 
-void CheckLines(const std::vector<std::string> &lines, std::string_view before)
+// The lines and their line ends give back the text: no line holds the byte
+// the log's lines end at, and the plain reading of the rules agrees.
+void CheckLines(const std::vector<std::string> &lines, std::string_view before, LineEndRule rule)
 {
+    const char end = LineEndByte(rule);
     std::string rebuilt;
     for (const std::string &line : lines) {
-        FUZZ_CHECK(line.find('\r') == std::string::npos);
+        FUZZ_CHECK(line.find(end) == std::string::npos);
         FUZZ_CHECK(line.find('\x1a') == std::string::npos);
         rebuilt += line;
         if (rebuilt.size() < before.size()) {
-            FUZZ_CHECK(before[rebuilt.size()] == '\r');
-            rebuilt += '\r';
-            if (rebuilt.size() < before.size() && before[rebuilt.size()] == '\n')
+            FUZZ_CHECK(before[rebuilt.size()] == end);
+            rebuilt += end;
+            if (rule == LineEndRule::Cr && rebuilt.size() < before.size() &&
+                before[rebuilt.size()] == '\n')
                 rebuilt += '\n';
         }
     }
     FUZZ_CHECK(rebuilt == before);
-    // One line per CR, and one more for text after the last line end: a final
-    // line end adds no empty line.
-    std::size_t crs = 0;
-    for (char ch : before)
-        crs += ch == '\r';
-    std::size_t tail = before.rfind('\r');
-    tail = tail == std::string_view::npos ? 0 : tail + 1;
-    if (tail < before.size() && tail > 0 && before[tail] == '\n')
-        ++tail;
-    FUZZ_CHECK(lines.size() == crs + (tail < before.size() ? 1 : 0));
+    FUZZ_CHECK(rule == DecideLineEnds(before.substr(0, kLineEndSampleSize)));
+    FUZZ_CHECK(lines == reference::LinesOf(before));
 }
 
 // The second control byte picks the encoding: detected, or one of the four.
@@ -181,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string expected = ExpectedText(bytes, chosen, *text);
     const std::string_view before = std::string_view(expected).substr(0, expected.find('\x1a'));
     const std::vector<std::string> lines = reference::AllLines(*text);
-    CheckLines(lines, before);
+    CheckLines(lines, before, text->LineEnds());
     FUZZ_CHECK(text->Count() == static_cast<std::int64_t>(lines.size()));
     for (std::int64_t i = 0; i < text->Count(); i += 1 + text->Count() / 8)
         FUZZ_CHECK((*text)[i] == lines[static_cast<std::size_t>(i)]);
@@ -202,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         const auto file = ReadLogFile(ScratchFile(), nullptr, calls, chosen);
         FUZZ_CHECK(file->Encoding() == text->Encoding());
+        FUZZ_CHECK(file->LineEnds() == text->LineEnds());
         FUZZ_CHECK(!file->Grew());
         FUZZ_CHECK(reference::AllLines(*file) == lines);
         for (std::int64_t i = 0; i < file->Count(); i += 1 + file->Count() / 8)

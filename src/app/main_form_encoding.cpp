@@ -74,7 +74,8 @@ EncodingChoice TMainForm::ChosenEncodingFor(const QString &name) const
 }
 
 // Windows-1252 found by detection is what every log was before: panel 4 stays
-// as it was. Anything else is said, with the damage a UTF-16 log had.
+// as it was. Anything else is said, with the damage a UTF-16 log had, and so
+// are lines that end with LF alone and bytes that a Ctrl+Z hides.
 void TMainForm::ShowEncoding(bool chosen)
 {
     EncodingText.clear();
@@ -88,10 +89,14 @@ void TMainForm::ShowEncoding(bool chosen)
         if (!damage.isEmpty())
             EncodingText += " (" + damage.join(" and ") + QString::fromUtf8(", shown as \uFFFD)");
     }
+    const auto say = [this](const QString &text) {
+        EncodingText += (EncodingText.isEmpty() ? "" : "; ") + text;
+    };
+    if (LogLines->LineEnds() == LineEndRule::Lf)
+        say("line ends: LF");
     // Bytes a Ctrl+Z hides are part of the file but not of the log.
     if (const auto hidden = LogLines->HiddenByCtrlZ())
-        EncodingText += (EncodingText.isEmpty() ? "" : "; ") +
-                        QString::fromStdString(CtrlZMessage(hidden->first, hidden->second));
+        say(QString::fromStdString(CtrlZMessage(hidden->first, hidden->second)));
     Status->SetPanelText(status_panel::kMessage, IdleText());
 }
 

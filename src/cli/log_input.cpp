@@ -209,14 +209,18 @@ void CommandInput::Start()
 
     dataStart_ = static_cast<std::uint64_t>(start) + markSize;
     prefixed_ = std::make_unique<PrefixInput>(std::move(head), markSize, *input_);
+    constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
     ByteInput *bytes = prefixed_.get();
     if (IsUtf16(encoding_)) {
         decoded_ =
-            std::make_unique<Utf16Input>(*prefixed_, std::numeric_limits<std::uint64_t>::max(),
-                                         encoding_ == TextEncoding::Utf16Be);
+            std::make_unique<Utf16Input>(*prefixed_, kNoLimit, encoding_ == TextEncoding::Utf16Be);
         bytes = decoded_.get();
     }
-    blocks_ = std::make_unique<BlockReader>(*bytes, std::numeric_limits<std::uint64_t>::max());
+    // A pipe's first lines go out before more has come, as its lines do.
+    LineEndSample sample = ReadLineEndSample(*bytes, kNoLimit, !regular);
+    sampled_ = std::make_unique<PrefixInput>(std::move(sample.Bytes), 0, *bytes);
+    blocks_ =
+        std::make_unique<BlockReader>(*sampled_, kNoLimit, 0, BlockReader::kReadSize, sample.Rule);
     // A file is read on a second core while the pass works on the first; a
     // pipe is not, as its reads may wait for ever and the thread must end.
     lines_ = blocks_.get();
@@ -230,6 +234,7 @@ CommandInput::~CommandInput()
 {
     readAhead_.reset();
     blocks_.reset();
+    sampled_.reset();
     decoded_.reset();
     prefixed_.reset();
     input_.reset();

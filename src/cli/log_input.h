@@ -27,7 +27,9 @@ extern const char *const kStandardInputName;
 // a named regular file is read through once beforehand and is UTF-8 when all
 // its bytes are valid UTF-8 and some are beyond ASCII, as the window decides;
 // a pipe cannot be read twice, so its first block decides. UTF-16 is handed
-// out as UTF-8, and a mark is never part of the lines.
+// out as UTF-8, and a mark is never part of the lines. The line ends are
+// decided from the first bytes, as the window decides them
+// (ReadLineEndSample).
 class CommandInput : public LineSource {
 public:
     // Throws IoError with the reason when the named log cannot be opened.
@@ -79,6 +81,8 @@ private:
     std::unique_ptr<ByteInput> input_;
     std::unique_ptr<ByteInput> prefixed_;
     std::unique_ptr<ByteInput> decoded_;
+    // The first bytes, read to decide the line ends, then the rest.
+    std::unique_ptr<ByteInput> sampled_;
     std::unique_ptr<BlockReader> blocks_;
     std::unique_ptr<LineSource> readAhead_;
     LineSource *lines_ = nullptr;

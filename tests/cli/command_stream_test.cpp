@@ -134,6 +134,21 @@ TEST(CommandStream, WritesResultsWhileTheLogIsStillComing)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// A log whose lines end with LF alone: its first lines tell so, and go out
+// before more has come. A CR that comes later stays in its line.
+TEST(CommandStream, LfLogWhileItIsStillComing)
+{
+    PipedProgram program({"--all", "--lf", "-"});
+    program.Write("-- 2001-02-03 10:00:00.000 note\nselect 1\n");
+    ASSERT_TRUE(program.ReadOutput(41));
+    EXPECT_EQ(program.Output(), "-- 2001-02-03 10:00:00.000 note\nselect 1\n");
+    program.Write("select 2\r-- x\n");
+    program.CloseInput();
+    ASSERT_TRUE(program.ReadOutput());
+    EXPECT_EQ(program.Output(), "-- 2001-02-03 10:00:00.000 note\nselect 1\nselect 2\r-- x\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 TEST(CommandStream, LimitEndsTheProgramBeforeTheLogEnds)
 {
     PipedProgram program({"--select", "--limit", "1", "--lf", "-"});

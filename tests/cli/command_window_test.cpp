@@ -113,14 +113,14 @@ struct Case {
     int User = -1, Connection = -1;
 };
 
-Case RandomCase(std::mt19937 &random, bool tab)
+Case RandomCase(std::mt19937 &random, bool tab, const QByteArray &lineEnd)
 {
     Case c;
     c.Tab = tab;
     const int lines = static_cast<int>(random() % 40);
     for (int i = 0; i < lines; ++i) {
         const std::string line = tab ? TabLine(random, i == 0) : TextLine(random);
-        c.Log += QByteArray::fromStdString(line) + "\r\n";
+        c.Log += QByteArray::fromStdString(line) + lineEnd;
     }
     static const std::vector<OptionBox> boxes = SwitchedBoxes();
     for (int i = static_cast<int>(random() % 4); i > 0; --i) {
@@ -215,17 +215,22 @@ void CommandWindowTest::commandMatchesTheWindow_data()
 {
     QTest::addColumn<bool>("tab");
     QTest::addColumn<unsigned>("seed");
-    QTest::newRow("text") << false << 1u;
-    QTest::newRow("tab-delimited") << true << 2u;
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("text") << false << 1u << QByteArray("\r\n");
+    QTest::newRow("tab-delimited") << true << 2u << QByteArray("\r\n");
+    // Logs copied onto this platform, whose lines end with LF alone.
+    QTest::newRow("text, LF line ends") << false << 3u << QByteArray("\n");
+    QTest::newRow("tab-delimited, LF line ends") << true << 4u << QByteArray("\n");
 }
 
 void CommandWindowTest::commandMatchesTheWindow()
 {
     QFETCH(bool, tab);
     QFETCH(unsigned, seed);
+    QFETCH(QByteArray, lineEnd);
     std::mt19937 random(seed);
     for (int round = 0; round < 60; ++round) {
-        const Case c = RandomCase(random, tab);
+        const Case c = RandomCase(random, tab, lineEnd);
         FormFixture f;
         const QString log = f.WriteLog("trace.log", c.Log);
         std::vector<std::string> args = c.Args;
@@ -346,8 +351,8 @@ void CommandWindowTest::commandMatchesTheWindow()
                          cells.Codec().ToQString(cells.Cell(col, i + 1)));
         }
 
-        // The grid's cells, header row first.
-        if (tab) {
+        // The grid's cells, header row first. An empty log is a text log.
+        if (tab && !c.Log.isEmpty()) {
             std::vector<std::string> gridArgs = args;
             gridArgs.insert(gridArgs.begin(), "--grid");
             const QList<QByteArrayList> rows = TsvRows(RunCommand(gridArgs).Out);

@@ -438,18 +438,27 @@ std::string Describe(const PassSetup &s)
     return d;
 }
 
+bool Same(const PassResult &got, const PassResult &want)
+{
+    return got.Text == want.Text && got.Grid == want.Grid && got.Filtered == want.Filtered &&
+           got.Found == want.Found && got.Shown == want.Shown && got.Users == want.Users &&
+           got.Record == want.Record;
+}
+
+// Each log is also filtered with its lines ended by LF alone, as a copy made
+// on this platform has them: the same lines, so the same results.
 void CompareWithReference(bool grid, unsigned seed, int rounds)
 {
     std::mt19937 random(seed);
     for (int round = 0; round < rounds; ++round) {
-        const PassSetup setup = RandomSetup(random, grid);
+        PassSetup setup = RandomSetup(random, grid);
         const PassResult want = Reference(setup);
         const PassResult got = RunPass(setup);
-        const bool same = got.Text == want.Text && got.Grid == want.Grid &&
-                          got.Filtered == want.Filtered && got.Found == want.Found &&
-                          got.Shown == want.Shown && got.Users == want.Users &&
-                          got.Record == want.Record;
-        if (!same) {
+        setup.LineEnd = "\n";
+        const PassResult gotLf = RunPass(setup);
+        EXPECT_TRUE(Same(gotLf, got) && gotLf.Saved == got.Saved)
+            << "LF line ends, round " << round << ": " << Describe(setup);
+        if (!Same(got, want)) {
             EXPECT_EQ(got.Text, want.Text);
             EXPECT_EQ(got.Grid, want.Grid);
             EXPECT_EQ(got.Filtered, want.Filtered);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -35,32 +36,6 @@ Lines Entries(const LogLines &log)
     return out;
 }
 
-// The line rules, byte by byte, as plainly as they can be written.
-Lines ReferenceLines(std::string_view data)
-{
-    Lines out;
-    std::string line;
-    bool pending = false;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == 26)
-            break;
-        if (c == '\r') {
-            out.push_back(line);
-            line.clear();
-            pending = false;
-            if (i + 1 < data.size() && data[i + 1] == '\n')
-                ++i;
-            continue;
-        }
-        line += c;
-        pending = true;
-    }
-    if (pending)
-        out.push_back(line);
-    return out;
-}
-
 struct LineCase {
     const char *name;
     std::string data;
@@ -74,12 +49,15 @@ const std::vector<LineCase> &LineCases()
         {"one line without a line end", "abc", {"abc"}},
         {"CR LF", "a\r\nb\r\n", {"a", "b"}},
         {"CR alone", "a\rb", {"a", "b"}},
-        {"LF alone stays in the line", "a\nb", {"a\nb"}},
+        {"LF alone stays in the line of a log with CRs", "a\nb\r", {"a\nb"}},
+        {"no CR: lines end at LF", "a\nb\n", {"a", "b"}},
+        {"LF ends, an empty line, a last line without one", "a\n\nb", {"a", "", "b"}},
+        {"two LFs", "\n\n", {"", ""}},
         {"LF alone, then CR", "a\n\rb", {"a\n", "b"}},
         {"only a line end", "\r\n", {""}},
         {"only a CR", "\r", {""}},
         {"two CRs", "\r\r", {"", ""}},
-        {"only an LF", "\n", {"\n"}},
+        {"only an LF", "\n", {""}},
         {"CR LF LF", "\r\n\n", {"", "\n"}},
         {"LF CR LF", "\n\r\n", {"\n"}},
         {"empty line between two", "a\r\n\r\nb", {"a", "", "b"}},
@@ -97,6 +75,10 @@ const std::vector<LineCase> &LineCases()
         {"Ctrl+Z between CR and LF", "a\r\x1A\nb", {"a"}},
         {"Ctrl+Z after a line end", "a\r\n\x1A", {"a"}},
         {"Ctrl+Z at the end", "ab\x1A", {"ab"}},
+        {"a CR after the Ctrl+Z is no part of the log",
+         "a\nb\x1A"
+         "\r\nc",
+         {"a", "b"}},
         {"bytes above 127 and NUL", "\xE9\xFF\x80\r\n\0x"s, {"\xE9\xFF\x80", "\0x"s}},
     };
     return cases;
@@ -108,7 +90,7 @@ TEST(LogLines, FromTextFollowsTheLineRules)
         const auto log = LogLines::FromText(c.data);
         EXPECT_EQ(Entries(*log), c.expected) << c.name;
         EXPECT_EQ(log->Empty(), c.expected.empty()) << c.name;
-        EXPECT_EQ(ReferenceLines(c.data), c.expected) << "reference: " << c.name;
+        EXPECT_EQ(reference::LinesOf(c.data), c.expected) << "reference: " << c.name;
     }
 }
 
@@ -131,6 +113,10 @@ TEST(LogLines, TellsACtrlZThatHidesBytes)
          "\xEF\xBB\xBF"
          "a\x1A\x1A",
          std::pair<std::uint64_t, std::uint64_t>{4, 1}},
+        {"LF line ends",
+         "a\n\x1A"
+         "bc\n",
+         std::pair<std::uint64_t, std::uint64_t>{2, 3}},
     };
     for (const auto &c : cases) {
         const auto log = LogLines::FromText(c.data, 2);
@@ -138,6 +124,68 @@ TEST(LogLines, TellsACtrlZThatHidesBytes)
     }
     EXPECT_EQ(CtrlZMessage(3, 4),
               "the log ends at a Ctrl+Z at byte 3; 4 bytes after it are not read");
+}
+
+// `size` bytes of lines ended by LF alone, the last byte an LF.
+std::string LfLines(std::size_t size)
+{
+    std::string data;
+    for (int n = 0; data.size() < size; ++n)
+        data += "select " + std::to_string(n) + "\n";
+    data.resize(size - 1);
+    return data + "\n";
+}
+
+// The first 64 KiB of the log's text decide its line ends once: LF when they
+// hold an LF and no CR. A CR further on then stays in its line. The text is
+// what follows a byte order mark, UTF-16 made UTF-8: its bytes are not
+// looked at.
+TEST(LogLines, FirstBytesDecideTheLineEnds)
+{
+    const std::size_t sample = kLineEndSampleSize;
+    const struct {
+        const char *name;
+        std::string data;
+        LineEndRule rule;
+        // The text after a byte order mark, when there is one.
+        std::string text;
+    } cases[] = {
+        {"LF lines, a CR after the first 64 KiB", LfLines(sample) + "a\rb\n", LineEndRule::Lf, ""},
+        {"a CR as the last of the first 64 KiB", LfLines(sample - 1) + "\rc\nd\n", LineEndRule::Cr,
+         ""},
+        {"CR LF lines", "a\r\nb\r\n", LineEndRule::Cr, ""},
+        {"no line end at all", "abc", LineEndRule::Cr, ""},
+        {"an empty log", "", LineEndRule::Cr, ""},
+        {"LF after a UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a\nb\n",
+         LineEndRule::Lf, "a\nb\n"},
+        // U+0D41 is the bytes 41 0D in UTF-16 LE.
+        {"UTF-16 whose bytes hold 0D",
+         "\xFF\xFE"
+         "a\0\n\0\x41\x0D\n\0"s,
+         LineEndRule::Lf, "a\n\xE0\xB5\x81\n"},
+    };
+    TempDir dir;
+    const std::string path = dir.File("trace.log");
+    // Reads that bring less than they ask for do not end the first bytes.
+    const FileCalls pieces{[](int fd, char *buffer, std::size_t count) {
+        return static_cast<long>(::read(fd, buffer, std::min<std::size_t>(count, 1000)));
+    }};
+    for (const auto &c : cases) {
+        const Lines expected = reference::LinesOf(c.text.empty() ? c.data : c.text);
+        for (const std::size_t readSize :
+             {std::size_t{1}, std::size_t{7}, BlockReader::kReadSize}) {
+            const auto log = LogLines::FromText(c.data, readSize);
+            EXPECT_EQ(log->LineEnds(), c.rule) << c.name << ", reads of " << readSize;
+            EXPECT_EQ(Entries(*log), expected) << c.name << ", reads of " << readSize;
+        }
+        WriteBytes(path, c.data);
+        const auto file = ReadLogFile(path, nullptr, pieces);
+        EXPECT_EQ(file->LineEnds(), c.rule) << c.name;
+        EXPECT_EQ(Entries(*file), expected) << c.name;
+    }
+    EXPECT_EQ(reference::LinesOf(cases[0].data).back(), "a\rb");
 }
 
 TEST(LogLines, FromTextLongLine)
@@ -164,7 +212,7 @@ TEST(LogLines, FromTextAgreesWithReferenceOnRandomBytes)
         const int length = static_cast<int>(random() % (round % 3 ? 40 : 600));
         for (int i = 0; i < length; ++i)
             data += alphabet[pick(random)];
-        EXPECT_EQ(Entries(*LogLines::FromText(data)), ReferenceLines(data))
+        EXPECT_EQ(Entries(*LogLines::FromText(data)), reference::LinesOf(data))
             << testing::PrintToString(data);
     }
 }
@@ -186,7 +234,7 @@ std::string RandomLines(std::uint32_t seed, int count, unsigned longest, std::st
 TEST(LogLines, ManyShortLines)
 {
     const std::string data = RandomLines(3, 300000, 4, "x");
-    EXPECT_EQ(Entries(*LogLines::FromText(data)), ReferenceLines(data));
+    EXPECT_EQ(Entries(*LogLines::FromText(data)), reference::LinesOf(data));
 }
 
 // The line that holds a byte, looked for from any line at or before it:
@@ -214,7 +262,7 @@ TEST(LineBlock, LineAtFromAnEarlierLine)
 }
 
 // Whatever part of a block's line ends its read finds, the rest found after
-// it gives the same lines, and the same pieces beyond ASCII.
+// it gives the same lines, and the same pieces beyond ASCII, by either rule.
 TEST(BlockReader, LineEndsSplitBetweenTheStepsAnywhere)
 {
     // About one 64-byte piece in five without a byte beyond ASCII.
@@ -224,9 +272,9 @@ TEST(BlockReader, LineEndsSplitBetweenTheStepsAnywhere)
         std::vector<std::size_t> HighPieces;
         bool operator==(const Cut &) const = default;
     };
-    auto cutWith = [&](int shares, std::size_t readSize) {
+    auto cutWith = [&](int shares, std::size_t readSize, LineEndRule rule) {
         MemoryInput input(data);
-        BlockReader reader(input, data.size(), 0, readSize);
+        BlockReader reader(input, data.size(), 0, readSize, rule);
         std::vector<Cut> cuts;
         while (const LineBlock *block = reader.FindLines(reader.ReadBytes(shares))) {
             Cut &cut = cuts.emplace_back();
@@ -236,11 +284,14 @@ TEST(BlockReader, LineEndsSplitBetweenTheStepsAnywhere)
         }
         return cuts;
     };
-    for (const std::size_t readSize :
-         {std::size_t{100}, std::size_t{4096}, BlockReader::kReadSize}) {
-        const std::vector<Cut> whole = cutWith(TwoStepLineSource::kShares, readSize);
-        for (const int shares : {0, 1, 7, 15})
-            EXPECT_EQ(cutWith(shares, readSize), whole) << shares << " / " << readSize;
+    for (const LineEndRule rule : {LineEndRule::Cr, LineEndRule::Lf}) {
+        for (const std::size_t readSize :
+             {std::size_t{100}, std::size_t{4096}, BlockReader::kReadSize}) {
+            const std::vector<Cut> whole = cutWith(TwoStepLineSource::kShares, readSize, rule);
+            for (const int shares : {0, 1, 7, 15})
+                EXPECT_EQ(cutWith(shares, readSize, rule), whole)
+                    << shares << " / " << readSize << (rule == LineEndRule::Lf ? " LF" : "");
+        }
     }
 }
 
@@ -399,7 +450,7 @@ TEST_F(LogReader, FileLargerThanOneBlock)
     const std::string path = dir_.File("big.log");
     WriteBytes(path, data);
     const auto log = ReadLogFile(path, nullptr);
-    const Lines expected = ReferenceLines(data);
+    const Lines expected = reference::LinesOf(data);
     ASSERT_EQ(log->Count(), static_cast<std::int64_t>(expected.size()));
     EXPECT_EQ(Entries(*log), expected);
     EXPECT_EQ((*log)[log->Count() - 1].back(), 'z');
@@ -444,16 +495,9 @@ TEST_F(LogReader, FileSizeOfAnyEntry)
 
 // Reads of a few bytes put block boundaries between any two bytes; reading
 // from any line finds it through the index of every 64th line.
-TEST(LogStore, ReadsFromAnyLineWithBlocksCutAnywhere)
+void ExpectReadsFromAnyLine(const std::string &data)
 {
-    std::mt19937 random(9);
-    std::string data;
-    for (int i = 0; i < 300; ++i) {
-        data.append(random() % 5, static_cast<char>('a' + i % 26));
-        data += random() % 3 ? "\r\n" : random() % 2 ? "\r" : "\n\r";
-    }
-    data += "tail";
-    const Lines expected = ReferenceLines(data);
+    const Lines expected = reference::LinesOf(data);
     for (const std::size_t readSize :
          {std::size_t{1}, std::size_t{3}, std::size_t{64}, BlockReader::kReadSize}) {
         const auto log = LogLines::FromText(data, readSize);
@@ -473,6 +517,22 @@ TEST(LogStore, ReadsFromAnyLineWithBlocksCutAnywhere)
             }
         }
     }
+}
+
+TEST(LogStore, ReadsFromAnyLineWithBlocksCutAnywhere)
+{
+    std::mt19937 random(9);
+    std::string data;
+    for (int i = 0; i < 300; ++i) {
+        data.append(random() % 5, static_cast<char>('a' + i % 26));
+        data += random() % 3 ? "\r\n" : random() % 2 ? "\r" : "\n\r";
+    }
+    data += "tail";
+    // The same lines ended by LF alone: empty lines come one after another.
+    std::string lf = data;
+    std::replace(lf.begin(), lf.end(), '\r', '\n');
+    for (const std::string &text : {data, lf})
+        ExpectReadsFromAnyLine(text);
 }
 
 class LogStoreFile : public testing::Test {

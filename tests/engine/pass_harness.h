@@ -63,6 +63,8 @@ struct PassSetup {
     Row Record{}; // the record before the pass
     // The store's reads: small ones cut the log into many blocks.
     std::size_t ReadSize = BlockReader::kReadSize;
+    // What ends each line in the log's file.
+    std::string LineEnd = "\r\n";
     // The record's end, as an import worked it out.
     std::optional<RecordAtEnd> LogEnd;
     // The log's times, when the pass is to read them.
@@ -84,11 +86,12 @@ struct PassResult {
 };
 
 inline std::shared_ptr<LogLines> LogOf(const std::vector<std::string> &lines,
-                                       std::size_t readSize = BlockReader::kReadSize)
+                                       std::size_t readSize = BlockReader::kReadSize,
+                                       std::string_view lineEnd = "\r\n")
 {
     std::string data;
     for (const auto &line : lines)
-        data += line + "\r\n";
+        data.append(line).append(lineEnd);
     return LogLines::FromText(data, readSize);
 }
 
@@ -136,8 +139,12 @@ inline PassResult RunPass(const PassSetup &setup, FakeOutput &output)
     TraceRecord record = RecordOf(setup.Record);
     UsersTree users;
     FilteredLines filtered;
-    PassContext context{
-        LogOf(setup.Lines, setup.ReadSize), setup.Grid, setup.BuildUsers, record, users, filtered};
+    PassContext context{LogOf(setup.Lines, setup.ReadSize, setup.LineEnd),
+                        setup.Grid,
+                        setup.BuildUsers,
+                        record,
+                        users,
+                        filtered};
     if (setup.LogEnd)
         context.LogEnd = &*setup.LogEnd;
     context.Times = setup.Times;

@@ -135,4 +135,30 @@ std::vector<std::string> AllLines(const LogLines &log)
     return lines;
 }
 
+std::vector<std::string> LinesOf(std::string_view text)
+{
+    text = text.substr(0, text.find('\x1a'));
+    const std::string_view first = text.substr(0, 64 << 10);
+    const bool lf = first.find('\n') != first.npos && first.find('\r') == first.npos;
+    const char end = lf ? '\n' : '\r';
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != end) {
+            line += text[i];
+            open = true;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        open = false;
+        if (!lf && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
 } // namespace reference

@@ -45,4 +45,10 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 // Every line of the store, read block by block as a pass reads them.
 std::vector<std::string> AllLines(const LogLines &log);
 
+// The lines of a log's text by the line rules, byte by byte: the text ends at
+// its first Ctrl+Z; when its first 64 KiB hold an LF and no CR, a line ends
+// at each LF, else at each CR, an LF right after it belonging to that line
+// end.
+std::vector<std::string> LinesOf(std::string_view text);
+
 } // namespace reference

@@ -55,30 +55,6 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
-// The lines by the line rules, the plain way: a reference for the fast reader.
-std::vector<std::string> ReferenceLines(std::string_view data)
-{
-    data = data.substr(0, data.find('\x1a'));
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i] == '\r') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-            if (i + 1 < data.size() && data[i + 1] == '\n')
-                ++i;
-        } else {
-            line += data[i];
-            open = true;
-        }
-    }
-    if (open)
-        lines.push_back(line);
-    return lines;
-}
-
 std::shared_ptr<LogLines> Read(const std::string &path)
 {
     return ReadLogFile(path, nullptr);
@@ -108,7 +84,7 @@ TEST(BadInput, BinaryFilesImportByTheLineRules)
     };
     for (const std::string &bytes : inputs) {
         const auto log = Read(folder.Write("binary", bytes));
-        EXPECT_EQ(reference::AllLines(*log), ReferenceLines(bytes));
+        EXPECT_EQ(reference::AllLines(*log), reference::LinesOf(bytes));
     }
 }
 
@@ -116,13 +92,13 @@ TEST(BadInput, HugeLinesAreKeptWhole)
 {
     TempFolder folder;
     const std::size_t big = 100u << 20;
-    // 100 MB with line feeds but no carriage return: one entry.
-    std::string noCr(big, 'a');
+    // 100 MB with line feeds, in a log whose lines end with CR: one entry.
+    std::string lfs(big, 'a');
     for (std::size_t i = 100; i < big; i += 100)
-        noCr[i] = '\n';
-    auto log = Read(folder.Write("nocr.log", noCr));
-    ASSERT_EQ(log->Count(), 1);
-    EXPECT_EQ((*log)[0].size(), big);
+        lfs[i] = '\n';
+    auto log = Read(folder.Write("lfs.log", "select 1\r" + lfs));
+    ASSERT_EQ(log->Count(), 2);
+    EXPECT_EQ((*log)[1], lfs);
 
     // One 100 MB line between ordinary ones.
     const std::string inside = "select 1\r\n" + std::string(big, 'x') + "\r\nselect 2\r\n";

@@ -7,6 +7,14 @@
 
 #include "text_codec.h"
 
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read>";
+    return file.readAll();
+}
+
 QStringList FormFixture::FilteredLines() const
 {
     QStringList lines;

@@ -64,3 +64,6 @@ struct FormFixture {
     void ResultsMenuClick(QWidget *area, const char *action) const;
     void SetChecked(const char *name, bool on) const { Get<QCheckBox>(name)->setChecked(on); }
 };
+
+// The bytes of the file, or "<cannot read>".
+QByteArray ReadAll(const QString &path);

@@ -14,14 +14,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
-}
-
 // Everything in the folder, hidden files included.
 QStringList Entries(const QString &folder)
 {

@@ -9,13 +9,12 @@
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr char kCr = '\r';
 
 } // namespace
 
 BlockReader::BlockReader(ByteInput &input, std::uint64_t limit, std::int64_t firstLine,
-                         std::size_t readSize)
-    : input_(input), left_(limit), readSize_(std::max<std::size_t>(readSize, 1)),
+                         std::size_t readSize, LineEndRule rule)
+    : input_(input), left_(limit), readSize_(std::max<std::size_t>(readSize, 1)), rule_(rule),
       nextLine_(firstLine), skipTo_(firstLine)
 {
 }
@@ -71,6 +70,7 @@ LineBlock *BlockReader::ReadBytes(int shares)
     half.Block.bytes_ = half.Buffer.get();
     half.Block.size_ = cut_;
     half.Block.start_ = consumed_;
+    half.Block.rule_ = rule_;
     half.Indexed = half.Count = 0;
     half.HighPieces.clear();
     // A part short of the whole ends on a chunk's boundary. The UTF-8 check
@@ -93,19 +93,12 @@ const LineBlock *BlockReader::FindLines(LineBlock *read)
     std::size_t count = half.Count;
     // Text after the last line end (beyond the LF that may belong to it) is
     // a last line without a line end.
-    if (half.Last) {
-        std::size_t tail = 0;
-        if (count != 0) {
-            tail = half.Ends[count - 1] + 1;
-            if (tail < block.size_ && block.bytes_[tail] == '\n')
-                ++tail;
-        }
-        if (tail < block.size_) {
-            half.Ends.resize(std::max(half.Ends.size(), count + 1));
-            half.Ends[count++] = block.size_;
-        }
-    }
     block.ends_ = half.Ends.data();
+    if (half.Last && block.StartOf(count) < block.size_) {
+        half.Ends.resize(std::max(half.Ends.size(), count + 1));
+        half.Ends[count++] = block.size_;
+        block.ends_ = half.Ends.data();
+    }
     block.count_ = count;
     block.base_ = nextLine_;
     nextLine_ += static_cast<std::int64_t>(count);
@@ -149,21 +142,22 @@ void BlockReader::Reserve(std::size_t bytes)
 }
 
 // After the last line end whose LF, if any, is in the buffer; 0 when there
-// is none.
+// is none. A CR as the last byte may yet be followed by its LF.
 std::size_t BlockReader::CutPoint() const
 {
-    if (size_ < 2)
+    const bool cr = rule_ == LineEndRule::Cr;
+    if (size_ < (cr ? 2u : 1u))
         return 0;
-    const void *cr = ::memrchr(Buffer().get(), kCr, size_ - 1);
-    if (!cr)
+    const void *end = ::memrchr(Buffer().get(), LineEndByte(rule_), cr ? size_ - 1 : size_);
+    if (!end)
         return 0;
-    std::size_t cut = static_cast<std::size_t>(static_cast<const char *>(cr) - Buffer().get()) + 1;
-    if (Buffer().get()[cut] == '\n')
+    std::size_t cut = static_cast<std::size_t>(static_cast<const char *>(end) - Buffer().get()) + 1;
+    if (cr && Buffer().get()[cut] == '\n')
         ++cut;
     return cut;
 }
 
-// Records the offset of every CR of the half's block in [Indexed, to).
+// Records the offset of every line end of the half's block in [Indexed, to).
 void BlockReader::IndexLineEnds(Half &half, std::size_t to)
 {
     const char *const base = half.Block.bytes_;
@@ -184,7 +178,7 @@ void BlockReader::IndexLineEnds(Half &half, std::size_t to)
             std::min({kRun, (to - at) / kChunk, (ends.size() - count) / kChunk});
         const std::size_t most = chunks * kChunk;
         const std::size_t *const last =
-            line_ends::Find(base + at, chunks, at, ends.data() + count, beyondAscii);
+            line_ends::Find(base + at, chunks, at, ends.data() + count, beyondAscii, rule_);
         count = static_cast<std::size_t>(last - ends.data());
         for (std::size_t word = 0; word * 64 < chunks; ++word)
             for (std::uint64_t bits = beyondAscii[word]; bits != 0; bits &= bits - 1)
@@ -199,7 +193,7 @@ void BlockReader::IndexLineEnds(Half &half, std::size_t to)
         if (at < to && HasNonAscii(std::string_view(base + at, to - at)))
             NoteHighPiece(half, at, to - at);
         half.Block.highPieces_ = half.HighPieces;
-        while (const void *found = std::memchr(base + at, kCr, to - at)) {
+        while (const void *found = std::memchr(base + at, LineEndByte(rule_), to - at)) {
             const auto offset = static_cast<std::size_t>(static_cast<const char *>(found) - base);
             if (ends.size() <= count)
                 ends.resize(std::max<std::size_t>(2 * ends.size(), 4096));

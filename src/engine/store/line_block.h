@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/huge_pages.h"
+#include "store/line_end_rule.h"
 #include "text/utf8_check.h"
 
 // Bytes of a log as they come: from the log file, from memory, from a stream.
@@ -21,9 +22,10 @@ public:
 };
 
 // A run of consecutive whole lines of a log, by the line rules of a log file:
-// a line ends at CR, an LF right after the CR belongs to that line end, a lone
-// LF stays in the line, and a final line end adds no empty line. Its views
-// are valid only until its source reads the next block.
+// a line ends at the byte of the log's LineEndRule (under the CR rule an LF
+// right after the CR belongs to that line end), and a final line end adds no
+// empty line. Its views are valid only until its source reads the next
+// block.
 class LineBlock {
 public:
     std::int64_t FirstLine() const { return firstLine_; }
@@ -78,7 +80,7 @@ private:
         if (entry == 0)
             return 0;
         std::size_t start = ends_[entry - 1] + 1;
-        if (start < size_ && bytes_[start] == '\n')
+        if (rule_ == LineEndRule::Cr && start < size_ && bytes_[start] == '\n')
             ++start;
         return start;
     }
@@ -86,13 +88,14 @@ private:
     const char *bytes_ = nullptr;
     std::size_t size_ = 0;
     std::uint64_t start_ = 0;
-    // The offset of each line's CR, or of the data's end for a last line
-    // without one.
+    // The offset of each line's line end byte, or of the data's end for a
+    // last line without one.
     const std::size_t *ends_ = nullptr;
     std::size_t count_ = 0;
     std::int64_t base_ = 0; // the line of ends_[0]
     std::int64_t firstLine_ = 0;
     std::span<const std::size_t> highPieces_;
+    LineEndRule rule_ = LineEndRule::Cr;
 };
 
 // Where a pass takes its lines: the log store, or a stream.
@@ -153,9 +156,10 @@ public:
     static constexpr std::size_t kReadSize = std::size_t{8} << 20;
 
     // `firstLine` numbers the lines; the input starts where a line does.
-    // Reads are `readSize` bytes, or more for a longer line.
+    // Reads are `readSize` bytes, or more for a longer line. The lines end by
+    // `rule`, the one decided for the whole log.
     BlockReader(ByteInput &input, std::uint64_t limit, std::int64_t firstLine = 0,
-                std::size_t readSize = kReadSize);
+                std::size_t readSize = kReadSize, LineEndRule rule = LineEndRule::Cr);
     BlockReader(const BlockReader &) = delete;
     BlockReader &operator=(const BlockReader &) = delete;
 
@@ -205,6 +209,7 @@ private:
     ByteInput &input_;
     std::uint64_t left_; // bytes the limit still allows
     std::size_t readSize_;
+    LineEndRule rule_;
     Half halves_[2];
     // The first step's: the half it reads into, and what that holds.
     int current_ = 0;

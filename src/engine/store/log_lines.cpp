@@ -95,7 +95,7 @@ public:
                      ? log.starts_[static_cast<std::size_t>(first_)]
                      : log.size_),
           input_(log.OpenEntry(static_cast<std::size_t>(first_))),
-          blocks_(*input_, log.size_ - start_, first_ * kIndexStep, readSize),
+          blocks_(*input_, log.size_ - start_, first_ * kIndexStep, readSize, log.lineEnds_),
           reached_(std::clamp<std::int64_t>(from, 0, log.count_))
     {
         blocks_.SkipTo(from);
@@ -233,8 +233,14 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
     if (utf16)
         decoded.emplace(data, dataLimit, lines->encoding_ == TextEncoding::Utf16Be);
     // The decoder keeps to the file's limit; its UTF-8 is longer or shorter.
-    BlockReader blocks(decoded ? static_cast<ByteInput &>(*decoded) : data,
-                       decoded ? UINT64_MAX : dataLimit, 0, readSize);
+    ByteInput &text = decoded ? static_cast<ByteInput &>(*decoded) : data;
+    const std::uint64_t textLimit = decoded ? UINT64_MAX : dataLimit;
+    // The line ends are decided before the first block is cut, from the
+    // text's first bytes, which are then read again.
+    LineEndSample sample = ReadLineEndSample(text, textLimit);
+    lines->lineEnds_ = sample.Rule;
+    PrefixInput sampled(std::move(sample.Bytes), 0, text);
+    BlockReader blocks(sampled, textLimit, 0, readSize, lines->lineEnds_);
     const ObserverRelease release(observer);
     Indexer index(*lines);
     Utf8Check utf8;

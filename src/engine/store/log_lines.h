@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "store/line_block.h"
+#include "store/line_end_rule.h"
 #include "text/text_encoding.h"
 
 // Where a store reads its log's bytes again: the log file, or text in memory.
@@ -52,6 +53,9 @@ public:
     }
     // Up to the first 20 bytes of the first line, which tell the log's form.
     const std::string &FirstLineHead() const { return head_; }
+    // How the log's lines end, decided from its first bytes (see
+    // DecideLineEnds) when it was imported.
+    LineEndRule LineEnds() const { return lineEnds_; }
 
     // The encoding the file is in; the lines are its bytes (Windows-1252,
     // UTF-8) or UTF-8 made from it (UTF-16). A byte order mark is not part of
@@ -81,8 +85,8 @@ public:
     // Line `index` (0-based) without its line end, read from the file.
     std::string operator[](std::int64_t index) const;
 
-    // The lines of `data` by the line rules of a log file (see LineBlock),
-    // Ctrl+Z ending the data: a store whose origin is memory. Small reads let
+    // The lines of `data` by the line rules of a log file (see LineBlock and
+    // DecideLineEnds), Ctrl+Z ending the data: a store whose origin is memory. Small reads let
     // tests put block boundaries anywhere.
     static std::shared_ptr<LogLines> FromText(std::string_view data,
                                               std::size_t readSize = BlockReader::kReadSize,
@@ -118,8 +122,8 @@ private:
     std::unique_ptr<ByteInput> OpenEntry(std::size_t entry) const;
 
     std::shared_ptr<const LogOrigin> origin_;
-    // Offset of lines 0, 64, 128, ... just after the previous line's CR (an LF
-    // there still belongs to that line end). A deque grows without copying.
+    // Offset of lines 0, 64, 128, ... just after the previous line's end (its
+    // CR LF, CR or LF). A deque grows without copying.
     std::deque<std::uint64_t> starts_;
     std::int64_t count_ = 0;
     std::uint64_t size_ = 0;
@@ -127,6 +131,7 @@ private:
     std::optional<std::pair<std::uint64_t, std::uint64_t>> hiddenByCtrlZ_;
     std::size_t readSize_ = BlockReader::kReadSize;
     std::string head_;
+    LineEndRule lineEnds_ = LineEndRule::Cr;
     TextEncoding encoding_ = TextEncoding::Windows1252;
     std::size_t markSize_ = 0;
     // UTF-16: the file offsets of the indexed lines, and the file's bytes
