@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "pass/filter_pass.h"
-#include "pass/fixed_options.h"
 #include "records/line_classifier.h"
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
@@ -304,20 +303,25 @@ private:
 class NullOutput : public PassOutput {
 public:
     NullOutput(std::int64_t capacity, bool digest) : capacity_(capacity), digesting_(digest) {}
-    std::int64_t AddTextLine(std::int64_t, std::string_view line) override
+    // A capacity stops the pass once the box is full, or the grid at 500
+    // rows, as "Stop on full box" does in the window.
+    Taken AddTextLine(std::int64_t, std::string_view line) override
     {
         if (digesting_)
             digest_.Add(line);
         if (capacity_ > 0 && lines_ >= capacity_)
-            return lines_;
-        return ++lines_;
+            return Taken::Stop;
+        ++lines_;
+        return Taken::Shown;
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &) override
+    Taken AddGridRow(const TraceRecord &record, const LineView &) override
     {
+        const std::int64_t row = ++rows_;
         if (digesting_) {
             digest_.Add(row);
             digest_.Add(record);
         }
+        return capacity_ > 0 && row + 1 > 500 ? Taken::Stop : Taken::Shown;
     }
     void ShowFoundCount(std::int64_t count) override
     {
@@ -330,26 +334,27 @@ public:
 
 private:
     std::int64_t lines_ = 0;
+    std::int64_t rows_ = 0;
     std::int64_t capacity_;
     bool digesting_;
 };
 
 void RunPass(const std::shared_ptr<LogLines> &log, bool grid, const Args &a, Result &r)
 {
-    FixedOptions source(a.options, !a.user.empty());
     NullOutput output(a.options.ScreenStopChk ? a.capacity : 0, a.digest);
 
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
-    const TreeSelection selection =
-        a.spid.empty() ? TreeSelection{a.user, "", false} : TreeSelection{a.spid, a.user, true};
-    PassContext ctx{
-        log, grid, a.buildUsers, record, users, a.user.empty() ? nullptr : &selection, filtered};
+    PassOptions options{a.options};
+    if (!a.user.empty())
+        options.Selection =
+            a.spid.empty() ? TreeSelection{a.user, "", false} : TreeSelection{a.spid, a.user, true};
+    PassContext ctx{log, grid, a.buildUsers, record, users, filtered};
     LogTimes times;
     times.CountTimeline = a.timeline;
     ctx.Times = &times;
-    FilterPass pass(ctx, source, output);
+    FilterPass pass(ctx, options, output);
 
     const Stopwatch watch;
     pass.Run();

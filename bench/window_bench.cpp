@@ -26,17 +26,18 @@ namespace {
 
 // The window's pass output without the window: a text box that takes
 // everything up to its capacity, a grid that keeps nothing.
-class NullOutput : public PassOutput, public FilterOptionsSource {
+class NullOutput : public PassOutput {
 public:
-    std::int64_t AddTextLine(std::int64_t, std::string_view) override
+    Taken AddTextLine(std::int64_t, std::string_view) override
     {
-        return lines_ < 10000 ? ++lines_ : lines_;
+        if (lines_ == 10000)
+            return Taken::Stop;
+        ++lines_;
+        return Taken::Shown;
     }
-    void SetGridRow(std::int64_t, const TraceRecord &, const LineView &) override {}
+    Taken AddGridRow(const TraceRecord &, const LineView &) override { return Taken::Shown; }
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
-    FilterOptions CurrentOptions() override { return {}; }
-    bool UsersNodeSelected() override { return false; }
 
 private:
     std::int64_t lines_ = 0;
@@ -52,7 +53,7 @@ double EngineSeconds(const std::string &path)
     UsersTree users;
     FilteredLines filtered;
     NullOutput out;
-    FilterPass({log, grid, true, record, users, nullptr, filtered}, out, out).Run();
+    FilterPass({log, grid, true, record, users, filtered}, PassOptions{}, out).Run();
     return timer.nsecsElapsed() / 1e9;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-class Recorder : public PassOutput, public FilterOptionsSource {
+class Recorder : public PassOutput {
 public:
     FilterOptions Options;
     bool Selected = false;
@@ -22,23 +22,20 @@ public:
     std::vector<std::string> Text;
     std::int64_t Rows = 0;
 
-    std::int64_t AddTextLine(std::int64_t, std::string_view line) override
+    Taken AddTextLine(std::int64_t, std::string_view line) override
     {
-        if (static_cast<std::int64_t>(Text.size()) < Capacity)
-            Text.emplace_back(line);
-        return static_cast<std::int64_t>(Text.size());
+        if (static_cast<std::int64_t>(Text.size()) >= Capacity)
+            return Options.ScreenStopChk ? Taken::Stop : Taken::NotShown;
+        Text.emplace_back(line);
+        return Taken::Shown;
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &, const LineView &) override
+    Taken AddGridRow(const TraceRecord &, const LineView &) override
     {
-        // Rows follow one another; a header that the text box took (possible
-        // only with "Comments" in the tab-delimited form) skips one.
-        FUZZ_CHECK(row > Rows);
-        Rows = row;
+        ++Rows;
+        return Options.ScreenStopChk && Rows >= Capacity ? Taken::Stop : Taken::Shown;
     }
     void ShowFoundCount(std::int64_t found) override { FUZZ_CHECK(found > 0 && found % 100 == 0); }
     Pause OfferPause() override { return Pause::Continue; }
-    FilterOptions CurrentOptions() override { return Options; }
-    bool UsersNodeSelected() override { return Selected; }
 };
 
 } // namespace
@@ -65,9 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     UsersTree users;
     FilteredLines filtered;
     TreeSelection node{"1", "SA(", (m & 64) != 0};
-    FilterPass pass(
-        {log, gridMode, buildUsers, record, users, out.Selected ? &node : nullptr, filtered}, out,
-        out);
+    PassOptions options{out.Options};
+    if (out.Selected)
+        options.Selection = node;
+    FilterPass pass({log, gridMode, buildUsers, record, users, filtered}, options, out);
     try {
         pass.Run();
     } catch (const InvalidExpression &) {

@@ -11,7 +11,7 @@
 
 #include "find/result_hits.h"
 #include "operation_queue.h"
-#include "records/filter_options.h"
+#include "pass/pass_options.h"
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
@@ -49,7 +49,7 @@ class TreeView;
 
 // The main window: its controls, its state and its event handlers, and the
 // filter pass that ties them together.
-class TMainForm : public QWidget, private FilterOptionsSource {
+class TMainForm : public QWidget {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -217,9 +217,10 @@ private:
     ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
     void RestoreOptions(const QSettings &settings);
 
-    FilterOptions CurrentOptions() override;
-    bool UsersNodeSelected() override;
-    std::unique_ptr<TreeSelection> CurrentTreeSelection() const;
+    FilterOptions CurrentOptions() const;
+    // The options and the tree's selection, as a pass takes them at its start.
+    PassOptions CurrentPassOptions() const;
+    std::optional<TreeSelection> CurrentTreeSelection() const;
 
     void EditBoxEnter(ui::EditBox *box, void (TMainForm::*exit)(QObject *));
     void RunRequest(Request request);

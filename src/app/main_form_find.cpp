@@ -9,7 +9,6 @@
 #include "edit_box.h"
 #include "find_bar.h"
 #include "pass/filter_pass.h"
-#include "pass/fixed_options.h"
 #include "string_grid.h"
 #include "text_box.h"
 #include "text_codec.h"
@@ -19,13 +18,10 @@ namespace {
 // Takes every line and shows none: only the results' line numbers matter.
 class UnshownOutput : public PassOutput {
 public:
-    std::int64_t AddTextLine(std::int64_t, std::string_view) override { return ++lines_; }
-    void SetGridRow(std::int64_t, const TraceRecord &, const LineView &) override {}
+    Taken AddTextLine(std::int64_t, std::string_view) override { return Taken::Shown; }
+    Taken AddGridRow(const TraceRecord &, const LineView &) override { return Taken::Shown; }
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
-
-private:
-    std::int64_t lines_ = 0;
 };
 
 } // namespace
@@ -103,15 +99,15 @@ void TMainForm::UpdateFindHits()
 {
     if (!FindBar->isVisible())
         return;
-    FilterOptions options = CurrentOptions();
-    options.StartLine = 0;
-    options.ScreenStopChk = false;
-    const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
+    PassOptions options = CurrentPassOptions();
+    options.Filter.StartLine = 0;
+    options.Filter.ScreenStopChk = false;
+    const std::optional<TreeSelection> &selection = options.Selection;
     // The summary's group, if any, filters the results too.
     const std::string selected =
         (selection ? selection->ParentText + '\t' + selection->Text : std::string()) + '\n' +
         GroupFilter.value_or("");
-    const bool resultsChanged = !AllResults || AllResultsFilter != options ||
+    const bool resultsChanged = !AllResults || AllResultsFilter != options.Filter ||
                                 AllResults->Log() != LogLines.get() ||
                                 AllResultsSelection != selected;
     if (resultsChanged) {
@@ -119,15 +115,14 @@ void TMainForm::UpdateFindHits()
         TraceRecord record = Record;
         UsersTree users;
         UnshownOutput output;
-        FixedOptions source(options, selection != nullptr);
-        PassContext context{LogLines, GridMode, false, record, users, selection.get(), *AllResults};
+        PassContext context{LogLines, GridMode, false, record, users, *AllResults};
         if (ImportedRecordEnd)
             context.LogEnd = &*ImportedRecordEnd;
         const std::function<bool(std::string_view)> inGroup = GroupTest();
         if (GroupFilter)
             context.StatementFilter = &inGroup;
-        FilterPass(std::move(context), source, output).Run();
-        AllResultsFilter = options;
+        FilterPass(std::move(context), options, output).Run();
+        AllResultsFilter = options.Filter;
         AllResultsSelection = selected;
     }
     const QString text = FindBar->Text();

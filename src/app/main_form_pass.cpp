@@ -22,22 +22,31 @@
 #include "timeline_view.h"
 #include "tree_view.h"
 
-// The window as the pass's output.
+// The window as the pass's output: what the text box and the grid take, and
+// "Stop on full box", decide when a pass ends early.
 class TMainForm::PassWindow : public PassOutput {
 public:
-    explicit PassWindow(TMainForm &form) : form_(form) {}
+    PassWindow(TMainForm &form, bool stopWhenFull) : form_(form), stopWhenFull_(stopWhenFull) {}
 
-    std::int64_t AddTextLine(std::int64_t line, std::string_view text) override
+    Taken AddTextLine(std::int64_t line, std::string_view text) override
     {
-        return form_.Results->AddLine(text, line + 1);
+        const std::int64_t lines = form_.Results->AddLine(text, line + 1);
+        if (lines > boxLines_) {
+            boxLines_ = lines;
+            return Taken::Shown;
+        }
+        return stopWhenFull_ ? Taken::Stop : Taken::NotShown;
     }
 
-    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override
+    Taken AddGridRow(const TraceRecord &record, const LineView &line) override
     {
+        const std::int64_t row = ++gridRows_;
         ui::GridCells &cells = form_.Grid->Cells();
         cells.SetRowCount(row + 1);
         cells.SetLogRow(row, line.Line, line.LineText, record.RecordCols);
         form_.SetGridColWidth(row);
+        // The grid is full once it holds 500 data rows besides its header.
+        return stopWhenFull_ && row + 1 > kMaxGridRows ? Taken::Stop : Taken::Shown;
     }
 
     void ShowFoundCount(std::int64_t FoundCount) override { form_.ShowFoundCount(FoundCount); }
@@ -48,7 +57,12 @@ public:
     }
 
 private:
+    static constexpr std::int64_t kMaxGridRows = 500;
+
     TMainForm &form_;
+    bool stopWhenFull_;
+    std::int64_t boxLines_ = 0;
+    std::int64_t gridRows_ = 0;
 };
 
 void TMainForm::ShowFoundCount(std::int64_t FoundCount)
@@ -71,7 +85,7 @@ void TMainForm::RunRequest(Request request)
     }
 }
 
-FilterOptions TMainForm::CurrentOptions()
+FilterOptions TMainForm::CurrentOptions() const
 {
     FilterOptions o;
     for (std::size_t i = 0; i < kOptionBoxCount; ++i)
@@ -88,18 +102,18 @@ FilterOptions TMainForm::CurrentOptions()
     return o;
 }
 
-bool TMainForm::UsersNodeSelected()
+PassOptions TMainForm::CurrentPassOptions() const
 {
-    return Users->SelectedItem() != nullptr;
+    return PassOptions(CurrentOptions(), CurrentTreeSelection());
 }
 
 // The selected node by the texts the tree holds for it, byte for byte.
-std::unique_ptr<TreeSelection> TMainForm::CurrentTreeSelection() const
+std::optional<TreeSelection> TMainForm::CurrentTreeSelection() const
 {
     const QTreeWidgetItem *item = Users->SelectedItem();
     if (!item)
-        return nullptr;
-    auto node = std::make_unique<TreeSelection>();
+        return std::nullopt;
+    std::optional<TreeSelection> node(std::in_place);
     const ui::TextCodec codec = LogCodec();
     node->Text = codec.ToBytes(item->text(0));
     if (const QTreeWidgetItem *parent = item->parent()) {
@@ -187,11 +201,10 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         Users->hide();
 
     // What the pass reads at its start; the controls may change while it runs.
-    const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
     const std::int32_t startLine = StartLine;
-    PassWindow window(*this);
-    PassContext context{LogLines,   GridMode,        buildUsers,   Record,
-                        UsersNodes, selection.get(), FilteredLines};
+    const PassOptions options = CurrentPassOptions();
+    PassWindow window(*this, options.Filter.ScreenStopChk);
+    PassContext context{LogLines, GridMode, buildUsers, Record, UsersNodes, FilteredLines};
     if (ImportedRecordEnd)
         context.LogEnd = &*ImportedRecordEnd;
     const std::function<bool(std::string_view)> inGroup = GroupTest();
@@ -199,7 +212,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         context.StatementFilter = &inGroup;
     Times.CountTimeline = TimelineView->isVisible();
     context.Times = &Times;
-    FilterPass pass(std::move(context), *this, window);
+    FilterPass pass(std::move(context), options, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
         ShowFoundCount(pass.FoundCount());

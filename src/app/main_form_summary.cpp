@@ -30,15 +30,14 @@ void TMainForm::SummaryBtnClick(QObject *)
     TraceRecord record = Record;
     UsersTree users;
     ::FilteredLines filtered;
-    const std::unique_ptr<TreeSelection> selection = CurrentTreeSelection();
     StatementSummary summary;
     // The time range holds for the summary too; its timeline is the passes'.
     LogTimes times;
     times.Order = Times.Order;
-    PassContext context{LogLines, GridMode, false, record, users, selection.get(), filtered};
+    PassContext context{LogLines, GridMode, false, record, users, filtered};
     context.Times = &times;
     try {
-        RunSummaryPass(std::move(context), *this, summary, [this] {
+        RunSummaryPass(std::move(context), CurrentPassOptions(), summary, [this] {
             return Operations.KeepGoing() ? PassOutput::Pause::Continue : PassOutput::Pause::Cancel;
         });
     } catch (const OperationCancelled &) {

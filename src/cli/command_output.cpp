@@ -37,15 +37,16 @@ void CommandOutput::WriteGridHeader()
 }
 
 // The command's box takes every line: only --limit stops the pass.
-std::int64_t CommandOutput::AddTextLine(std::int64_t, std::string_view)
+PassOutput::Taken CommandOutput::AddTextLine(std::int64_t, std::string_view)
 {
     TakeEntries(nullptr);
-    return ++boxLines_;
+    return Taken::Shown;
 }
 
-void CommandOutput::SetGridRow(std::int64_t, const TraceRecord &record, const LineView &)
+PassOutput::Taken CommandOutput::AddGridRow(const TraceRecord &record, const LineView &)
 {
     TakeEntries(&record);
+    return Taken::Shown;
 }
 
 void CommandOutput::EnterLine(std::int64_t line, std::string_view text)

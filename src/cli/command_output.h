@@ -34,8 +34,8 @@ public:
     void WriteGridHeader();
 
     void EnterLine(std::int64_t line, std::string_view text) override;
-    std::int64_t AddTextLine(std::int64_t line, std::string_view text) override;
-    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override;
+    Taken AddTextLine(std::int64_t line, std::string_view text) override;
+    Taken AddGridRow(const TraceRecord &record, const LineView &line) override;
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
 
@@ -62,5 +62,4 @@ private:
     std::string_view lastText_;
     OutputWriter &out_;
     std::int64_t written_ = 0;
-    std::int64_t boxLines_ = 0;
 };

@@ -97,21 +97,6 @@ log's encoding with its byte order mark, as the window saves them):
 Exit status: 0 when lines were found, 1 when none were, 2 on an error.
 )";
 
-// Options as the command line gives them, for the whole pass.
-class FixedOptions : public FilterOptionsSource {
-public:
-    FixedOptions(const FilterOptions &options, bool nodeSelected)
-        : options_(options), nodeSelected_(nodeSelected)
-    {
-    }
-    FilterOptions CurrentOptions() override { return options_; }
-    bool UsersNodeSelected() override { return nodeSelected_; }
-
-private:
-    FilterOptions options_;
-    bool nodeSelected_;
-};
-
 void WriteCount(std::int64_t count, OutputWriter &out)
 {
     char number[24];
@@ -173,12 +158,11 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     if (command.Format == OutputFormat::Grid && !grid)
         throw IoError(logName + ": a text trace log has no grid; --grid needs a tab-delimited log");
 
-    FilterOptions options = command.Options;
+    PassOptions options{command.Options, command.Selection};
     // The window clears "Comments" for a tab-delimited log, and the command
     // has no box to fill.
-    options.CommentsChk = options.CommentsChk && !grid;
-    options.ScreenStopChk = false;
-    FixedOptions source(options, command.Selection.has_value());
+    options.Filter.CommentsChk = options.Filter.CommentsChk && !grid;
+    options.Filter.ScreenStopChk = false;
 
     const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
     const bool hadMark = stream ? stream->HadMark() : store->HadMark();
@@ -186,15 +170,13 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
-    const TreeSelection *selection = command.Selection ? &*command.Selection : nullptr;
     CommandOutput output(command, encoding, hadMark, filtered, out);
     LogTimes times;
     times.CountTimeline = command.Format == OutputFormat::Timeline;
-    PassContext context{store,    grid,   buildUsers,
-                        record,   users,  selection,
-                        filtered, stream, LetterCaseOf(encoding)};
+    PassContext context{store, grid,     buildUsers, record,
+                        users, filtered, stream,     LetterCaseOf(encoding)};
     context.Times = &times;
-    FilterPass pass(std::move(context), source, output);
+    FilterPass pass(std::move(context), options, output);
 
     if (command.Format == OutputFormat::Grid)
         output.WriteGridHeader();
@@ -203,11 +185,10 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
         try {
             if (command.Summary) {
                 // The time range holds for the summary too.
-                PassContext summaryContext{store,    grid,   false,
-                                           record,   users,  selection,
-                                           filtered, stream, LetterCaseOf(encoding)};
+                PassContext summaryContext{store, grid,     false,  record,
+                                           users, filtered, stream, LetterCaseOf(encoding)};
                 summaryContext.Times = &times;
-                RunSummaryPass(std::move(summaryContext), source, summary);
+                RunSummaryPass(std::move(summaryContext), options, summary);
             } else
                 pass.Run();
         } catch (const LimitReached &) {

@@ -105,10 +105,12 @@ PassResult Reference(const PassSetup &s)
     bool eventMatch = true;
     std::string lastHandled;
     std::size_t stopLine = 0;
+    // Whether the box took the line.
     const auto box = [&](const std::string &line) {
-        if (static_cast<std::int64_t>(r.Text.size()) < s.Capacity)
-            r.Text.push_back(line);
-        return static_cast<std::int64_t>(r.Text.size()) > r.Shown;
+        if (static_cast<std::int64_t>(r.Text.size()) >= s.Capacity)
+            return false;
+        r.Text.push_back(line);
+        return true;
     };
     const auto key = [&] {
         std::string k = "USER=" + upper[1] + "(" + upper[8];
@@ -244,10 +246,10 @@ PassResult Reference(const PassSetup &s)
             }
             if (o.StartLine < match) {
                 if (s.Grid) {
-                    r.Grid.resize(static_cast<std::size_t>(r.Shown + 1));
-                    r.Grid.back() = cols;
+                    r.Grid.push_back(cols);
                     r.Filtered.push_back(lt);
-                    if (r.Shown + 2 > 500 && o.ScreenStopChk) {
+                    // Full at 500 rows.
+                    if (r.Grid.size() + 1 > 500 && o.ScreenStopChk) {
                         stopped = true;
                         break;
                     }

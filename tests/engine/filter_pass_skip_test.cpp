@@ -28,9 +28,8 @@ TEST(FilterPassSkip, PausesComeAsWhenEveryLineIsRead)
         const auto log = LogOf(lines);
         for (const char *include : {"", "FOO"}) {
             SCOPED_TRACE(std::string(c.name) + ", include \"" + include + "\"");
-            FakeOptions options;
-            options.Options = Boxes(c.boxes);
-            options.Options.IncludeText = include;
+            PassOptions options{Boxes(c.boxes)};
+            options.Filter.IncludeText = include;
             FakeOutput output;
             int pauses = 0;
             output.OnPause = [&] {
@@ -40,7 +39,7 @@ TEST(FilterPassSkip, PausesComeAsWhenEveryLineIsRead)
             TraceRecord record;
             UsersTree users;
             FilteredLines filtered;
-            FilterPass pass({log, false, false, record, users, nullptr, filtered}, options, output);
+            FilterPass pass({log, false, false, record, users, filtered}, options, output);
             pass.Run();
             EXPECT_EQ(pauses, 2);
             EXPECT_EQ(output.Text.size(), *include ? 1u : 10000u / c.unit.size());

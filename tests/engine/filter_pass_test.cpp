@@ -181,8 +181,7 @@ TEST(FilterPass, InvalidExpressionRunsNoPass)
         (field[0] == 'i' ? setup.Options.IncludeText : setup.Options.ExcludeText) = "(a";
         setup.Lines = {"a", "b"};
         FakeOutput output;
-        FakeOptions options;
-        EXPECT_THROW(RunPass(setup, output, options), InvalidExpression) << field;
+        EXPECT_THROW(RunPass(setup, output), InvalidExpression) << field;
         EXPECT_TRUE(output.Text.empty()) << field;
     }
 }
@@ -345,11 +344,10 @@ TEST(FilterPass, TextBoxThatRefusesLines)
 TEST(FilterPass, FoundCountShownAtEveryHundred)
 {
     FakeOutput output;
-    FakeOptions options;
     PassSetup setup;
     setup.Lines = Repeat("select ", 250);
     setup.Options = Boxes("SELECT");
-    RunPass(setup, output, options);
+    RunPass(setup, output);
     EXPECT_EQ(output.FoundShown,
               (std::vector<std::pair<std::int64_t, std::size_t>>{{100, 100}, {200, 200}}));
 }
@@ -539,13 +537,12 @@ TEST(FilterPass, CancelWhileCollectingUsersKeepsTheRecord)
         lines.push_back(Record("x", "u" + std::to_string(i), std::to_string(i), "d", "select *"));
     const auto log = LogOf(lines);
     FakeOutput output;
-    FakeOptions options;
-    options.Options = Boxes("SELECT");
+    const PassOptions options{Boxes("SELECT")};
     output.OnPause = [] { return PassOutput::Pause::Cancel; };
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
-    FilterPass pass({log, true, true, record, users, nullptr, filtered}, options, output);
+    FilterPass pass({log, true, true, record, users, filtered}, options, output);
     EXPECT_THROW(pass.Run(), OperationCancelled);
     ASSERT_EQ(output.Grid.size(), 500u);
     EXPECT_EQ(record.RecordCols, output.Grid.back());
@@ -553,40 +550,16 @@ TEST(FilterPass, CancelWhileCollectingUsersKeepsTheRecord)
     EXPECT_GT(users.Users().size(), 500u);
 }
 
-// Window events in a pause may change the boxes, the texts and the tree's
-// selection: the pass goes on with what it read at its start.
-TEST(FilterPass, OptionsAreReadOnceAtTheStart)
-{
-    PassSetup setup;
-    setup.Lines = Repeat("select ", 10000);
-    setup.Options = Boxes("SELECT");
-    setup.Options.ScreenStopChk = false;
-    FakeOutput output;
-    FakeOptions options;
-    int pauses = 0;
-    output.OnPause = [&] {
-        ++pauses;
-        options.Options.IncludeText = "9999";
-        options.Options.SelectChk = false;
-        options.NodeSelected = true;
-        return PassOutput::Pause::Continue;
-    };
-    const PassResult r = RunPass(setup, output, options);
-    ASSERT_GT(pauses, 0);
-    EXPECT_EQ(r.Text, Repeat("select ", 10000));
-}
-
 TEST(FilterPass, CancelGivesUpWithWhatWasWritten)
 {
     const auto log = LogOf(Repeat("select ", 10000));
     FakeOutput output;
-    FakeOptions options;
-    options.Options = Boxes("SELECT");
+    const PassOptions options{Boxes("SELECT")};
     output.OnPause = [] { return PassOutput::Pause::Cancel; };
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
-    FilterPass pass({log, false, false, record, users, nullptr, filtered}, options, output);
+    FilterPass pass({log, false, false, record, users, filtered}, options, output);
     EXPECT_THROW(pass.Run(), OperationCancelled);
     EXPECT_GT(pass.FoundCount(), 0);
     EXPECT_LT(pass.FoundCount(), 10000);
@@ -598,13 +571,12 @@ TEST(FilterPass, CancelGivesUpWithWhatWasWritten)
 TEST(FilterPass, RunningTheSamePassAgainStartsFromScratch)
 {
     const auto log = LogOf({"-- c", "select a", "-- d"});
-    FakeOptions options;
-    options.Options = Boxes("SELECT Comments");
+    const PassOptions options{Boxes("SELECT Comments")};
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
     FakeOutput first;
-    FilterPass pass({log, false, false, record, users, nullptr, filtered}, options, first);
+    FilterPass pass({log, false, false, record, users, filtered}, options, first);
     pass.Run();
     EXPECT_EQ(first.Text, (Lines{"-- c", "select a", "-- d"}));
     EXPECT_EQ(pass.FoundCount(), 3);
@@ -621,12 +593,11 @@ TEST(FilterPass, FilteredLinesOutliveTheLog)
     FilteredLines filtered;
     {
         auto log = LogOf({"  select a  ", "update b", "select c\t"});
-        FakeOptions options;
-        options.Options = Boxes("SELECT");
+        const PassOptions options{Boxes("SELECT")};
         FakeOutput output;
         TraceRecord record;
         UsersTree users;
-        FilterPass({log, false, false, record, users, nullptr, filtered}, options, output).Run();
+        FilterPass({log, false, false, record, users, filtered}, options, output).Run();
     }
     EXPECT_EQ(EntriesOf(filtered), (Lines{"select a", "select c"}));
 }

@@ -20,10 +20,10 @@ namespace {
 class RowsOutput : public FakeOutput {
 public:
     explicit RowsOutput(std::shared_ptr<const LogLines> log) { Rows.Clear(std::move(log)); }
-    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override
+    Taken AddGridRow(const TraceRecord &record, const LineView &line) override
     {
-        FakeOutput::SetGridRow(row, record, line);
         Rows.Add(line.Line, line.LineText, record.RecordCols);
+        return FakeOutput::AddGridRow(record, line);
     }
     GridRows Rows;
 };
@@ -83,8 +83,7 @@ TEST(GridRows, ReadBackAsThePassWroteThem)
         setup.Options.StartLine = static_cast<std::int32_t>(random() % 20);
         setup.Record = {"kept", "from", "before", "the", "pass"};
         RowsOutput output(LogOf(setup.Lines, setup.ReadSize));
-        FakeOptions options;
-        const PassResult result = RunPass(setup, output, options);
+        const PassResult result = RunPass(setup, output);
         ASSERT_EQ(output.Rows.Count(), static_cast<std::int64_t>(result.Grid.size()));
         for (const std::int64_t row : Visits(random, output.Rows.Count()))
             ASSERT_EQ(RowAt(output.Rows, row), result.Grid[static_cast<std::size_t>(row)])

@@ -15,20 +15,13 @@
 using Row = std::array<std::string, kGridColumns>;
 using Tree = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-class FakeOptions : public FilterOptionsSource {
-public:
-    FilterOptions Options;
-    bool NodeSelected = false;
-
-    FilterOptions CurrentOptions() override { return Options; }
-    bool UsersNodeSelected() override { return NodeSelected; }
-};
-
 // A text box that takes `Capacity` lines and then refuses every line, and a
-// grid that records its rows.
+// grid that records its rows, full at 500 as the window's: with "Stop on full
+// box" (`StopWhenFull`) either ends the pass once it is full.
 class FakeOutput : public PassOutput {
 public:
     std::int64_t Capacity = std::numeric_limits<std::int64_t>::max();
+    bool StopWhenFull = true;
     std::vector<std::string> Text;
     // The log line (0-based) of each line of Text.
     std::vector<std::int64_t> TextLines;
@@ -39,18 +32,18 @@ public:
     std::vector<std::pair<std::int64_t, std::size_t>> FoundShown;
     std::function<Pause()> OnPause = [] { return Pause::Continue; };
 
-    std::int64_t AddTextLine(std::int64_t line, std::string_view text) override
+    Taken AddTextLine(std::int64_t line, std::string_view text) override
     {
-        if (static_cast<std::int64_t>(Text.size()) < Capacity) {
-            Text.emplace_back(text);
-            TextLines.push_back(line);
-        }
-        return static_cast<std::int64_t>(Text.size());
+        if (static_cast<std::int64_t>(Text.size()) >= Capacity)
+            return StopWhenFull ? Taken::Stop : Taken::NotShown;
+        Text.emplace_back(text);
+        TextLines.push_back(line);
+        return Taken::Shown;
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &) override
+    Taken AddGridRow(const TraceRecord &record, const LineView &) override
     {
-        Grid.resize(static_cast<std::size_t>(row));
-        Grid.back() = record.RecordCols;
+        Grid.push_back(record.RecordCols);
+        return StopWhenFull && Grid.size() + 1 > 500 ? Taken::Stop : Taken::Shown;
     }
     void EnterLine(std::int64_t, std::string_view text) override { Entered.emplace_back(text); }
     void ShowFoundCount(std::int64_t count) override
@@ -136,37 +129,29 @@ inline TraceRecord RecordOf(const Row &cols)
     return record;
 }
 
-inline PassResult RunPass(const PassSetup &setup, FakeOutput &output, FakeOptions &options)
+inline PassResult RunPass(const PassSetup &setup, FakeOutput &output)
 {
-    options.Options = setup.Options;
-    options.NodeSelected = setup.Selection.has_value();
     output.Capacity = setup.Capacity;
+    output.StopWhenFull = setup.Options.ScreenStopChk;
     TraceRecord record = RecordOf(setup.Record);
     UsersTree users;
     FilteredLines filtered;
-    PassContext context{LogOf(setup.Lines, setup.ReadSize),
-                        setup.Grid,
-                        setup.BuildUsers,
-                        record,
-                        users,
-                        setup.Selection ? &*setup.Selection : nullptr,
-                        filtered};
+    PassContext context{
+        LogOf(setup.Lines, setup.ReadSize), setup.Grid, setup.BuildUsers, record, users, filtered};
     if (setup.LogEnd)
         context.LogEnd = &*setup.LogEnd;
     context.Times = setup.Times;
-    FilterPass pass(context, options, output);
+    FilterPass pass(context, PassOptions(setup.Options, setup.Selection), output);
     pass.Run();
-    return {output.Text,       output.Grid,       EntriesOf(filtered),
-            pass.FoundCount(), pass.ShownCount(), NodesOf(users),
-            record.RecordCols, output.Entered,    SavedOf(filtered),
-            output.TextLines};
+    return {output.Text,       output.Grid,     EntriesOf(filtered), pass.FoundCount(),
+            pass.ShownCount(), NodesOf(users),  record.RecordCols,   output.Entered,
+            SavedOf(filtered), output.TextLines};
 }
 
 inline PassResult RunPass(const PassSetup &setup)
 {
     FakeOutput output;
-    FakeOptions options;
-    return RunPass(setup, output, options);
+    return RunPass(setup, output);
 }
 
 // The same, counting the pauses the pass offers into `pauses`.
@@ -177,6 +162,5 @@ inline PassResult RunCountingPauses(const PassSetup &setup, int &pauses)
         ++pauses;
         return PassOutput::Pause::Continue;
     };
-    FakeOptions options;
-    return RunPass(setup, output, options);
+    return RunPass(setup, output);
 }

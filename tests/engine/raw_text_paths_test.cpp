@@ -360,17 +360,14 @@ TEST(FilterPass, RecordSeenOutsideIsTheSplitOfEveryLineSoFar)
     // Small reads leave blocks every few lines: the record is stored then too.
     for (const std::size_t readSize : {BlockReader::kReadSize, std::size_t{777}})
         for (const auto &setting : settings) {
-            FakeOptions options;
-            options.Options = setting.options;
-            options.NodeSelected = setting.selection.has_value();
+            const PassOptions options{setting.options, setting.selection};
             TraceRecord record;
             UsersTree users;
             FilteredLines filtered;
             const auto log = LogOf(lines, readSize);
-            PassContext context{log,     true,  setting.buildUsers,
-                                record,  users, setting.selection ? &*setting.selection : nullptr,
-                                filtered};
+            PassContext context{log, true, setting.buildUsers, record, users, filtered};
             FakeOutput output;
+            output.StopWhenFull = setting.options.ScreenStopChk;
             std::int64_t pauses = 0;
             output.OnPause = [&] {
                 // Pauses come after every 4096th line.
@@ -401,12 +398,12 @@ TEST(FilterPass, RecordOfACancelledPassIsTheSplitOfTheLinesItRead)
     std::vector<std::string> lines;
     for (int i = 0; i < 5000; ++i)
         lines.push_back("x\tu\t\t" + std::to_string(i) + "\td\t\t\tupdate");
-    FakeOptions options;
-    options.Options.SelectChk = true;
+    PassOptions options;
+    options.Filter.SelectChk = true;
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
-    PassContext context{LogOf(lines), true, false, record, users, nullptr, filtered};
+    PassContext context{LogOf(lines), true, false, record, users, filtered};
     FakeOutput output;
     output.OnPause = [] { return PassOutput::Pause::Cancel; };
     FilterPass pass(context, options, output);

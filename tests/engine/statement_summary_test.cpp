@@ -21,12 +21,9 @@ std::vector<SummaryGroup> Summarise(const std::shared_ptr<LogLines> &log, bool g
     TraceRecord record;
     UsersTree users;
     FilteredLines filtered;
-    FakeOptions source;
-    source.Options = options;
-    source.NodeSelected = selection.has_value();
     StatementSummary summary;
-    RunSummaryPass({log, grid, false, record, users, selection ? &*selection : nullptr, filtered},
-                   source, summary);
+    RunSummaryPass({log, grid, false, record, users, filtered}, PassOptions(options, selection),
+                   summary);
     return summary.Groups();
 }
 

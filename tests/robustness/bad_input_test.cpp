@@ -243,7 +243,7 @@ TEST(BadInput, ReadFailurePartWayReportsTheSystemsText)
 namespace {
 
 // Records what a pass writes, with a small text box.
-class Recorder : public PassOutput, public FilterOptionsSource {
+class Recorder : public PassOutput {
 public:
     FilterOptions Options;
     bool Selected = false;
@@ -251,20 +251,20 @@ public:
     std::int64_t TextLines = 0;
     std::int64_t Rows = 0;
 
-    std::int64_t AddTextLine(std::int64_t, std::string_view) override
+    Taken AddTextLine(std::int64_t, std::string_view) override
     {
-        if (TextLines < Capacity)
-            ++TextLines;
-        return TextLines;
+        if (TextLines >= Capacity)
+            return Options.ScreenStopChk ? Taken::Stop : Taken::NotShown;
+        ++TextLines;
+        return Taken::Shown;
     }
-    void SetGridRow(std::int64_t row, const TraceRecord &, const LineView &) override
+    Taken AddGridRow(const TraceRecord &, const LineView &) override
     {
-        Rows = row;
+        ++Rows;
+        return Taken::Shown;
     }
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return Pause::Continue; }
-    FilterOptions CurrentOptions() override { return Options; }
-    bool UsersNodeSelected() override { return Selected; }
 };
 
 std::string MixedLog(unsigned seed, bool tabs)
@@ -329,9 +329,10 @@ TEST(BadInput, PassCountsStayConsistent)
         FilteredLines filtered;
         const TreeSelection node{random() % 2 ? "12" : "SA(CORP/SA)", "SA(CORP/SA)",
                                  random() % 2 == 0};
-        FilterPass pass(
-            {log, grid, buildUsers, record, users, out.Selected ? &node : nullptr, filtered}, out,
-            out);
+        PassOptions options{out.Options};
+        if (out.Selected)
+            options.Selection = node;
+        FilterPass pass({log, grid, buildUsers, record, users, filtered}, options, out);
         pass.Run();
 
         SCOPED_TRACE(round);

@@ -3,20 +3,14 @@
 #include <bit>
 
 #include "pass/event_columns.h"
+#include "pass/pass_pace.h"
 #include "pass/statement_pass.h"
-#include "store/io_error.h"
 #include "store/read_ahead.h"
 #include "text/byte_text.h"
 #include "text/letter_case.h"
 
-namespace {
-
-constexpr std::int64_t kFoundStep = 100;
-
-} // namespace
-
-FilterPass::FilterPass(PassContext context, FilterOptionsSource &options, PassOutput &output)
-    : ctx_(std::move(context)), source_(options), output_(output),
+FilterPass::FilterPass(PassContext context, PassOptions options, PassOutput &output)
+    : ctx_(std::move(context)), given_(std::move(options)), output_(output),
       events_(std::make_unique<EventColumns>(ctx_.Log.get()))
 {
 }
@@ -27,14 +21,10 @@ void FilterPass::Run()
 {
     // Every run starts from scratch, also a second run of the same object.
     ctx_.Filtered.Clear(ctx_.Log);
-    selection_ = ctx_.Selection && !ctx_.BuildUsers ? UsersSelection(*ctx_.Selection, Letters())
-                                                    : UsersSelection();
     state_ = {};
     lastHandled_ = {};
-    headerPassed_ = true;
-    eventHeader_.Reset();
-    foundCount_ = shownCount_ = matchNumber_ = lastFoundShown_ = 0;
     ReadOptions();
+    writer_.Start(options_);
     if (options_.WholeChk) {
         RunStatements();
         return;
@@ -72,7 +62,8 @@ void FilterPass::Run()
             }
             Pause();
         }
-        EndStep();
+        Out();
+        writer_.WriteTrailingComment({lastHandled_, state_.PendingComment.Line});
     } catch (...) {
         StoreRecord();
         throw;
@@ -92,20 +83,14 @@ void FilterPass::Run()
 // as it is without them.
 void FilterPass::RunStatements()
 {
-    StatementPass pass(ctx_, {options_, include_, exclude_, selection_, userFilterInForce_, times_},
-                       output_);
-    const auto takeCounts = [&] {
-        foundCount_ = pass.FoundCount();
-        shownCount_ = pass.ShownCount();
-        linesRead_ = pass.LinesRead();
-    };
+    StatementPass pass(ctx_, judge_, times_, writer_, output_);
     try {
         pass.Run();
     } catch (...) {
-        takeCounts();
+        linesRead_ = pass.LinesRead();
         throw;
     }
-    takeCounts();
+    linesRead_ = pass.LinesRead();
 }
 
 // Moves line_ to the next line of the log, reading the next block when this
@@ -154,27 +139,20 @@ PassOutput &FilterPass::Out()
 
 void FilterPass::ReadOptions()
 {
-    options_ = source_.CurrentOptions();
-    include_.Update(options_.IncludeText, options_.RegexChk, Letters());
-    exclude_.Update(options_.ExcludeText, options_.RegexChk, Letters());
-    userFilterInForce_ = !ctx_.BuildUsers && source_.UsersNodeSelected();
+    judge_.Start(given_, ctx_.BuildUsers, Letters());
     times_ = PassTimes(ctx_.Times, options_);
-    fullLayouts_ = ctx_.GridMode && (ctx_.BuildUsers || userFilterInForce_ ||
+    fullLayouts_ = ctx_.GridMode && (ctx_.BuildUsers || judge_.UserFilterInForce() ||
                                      !options_.DateText.empty() || times_.InUse());
     skipping_ = CanSkipLines();
-    skip_.Set(skipping_ ? include_.RequiredTexts() : std::vector<std::string>());
+    skip_.Set(skipping_ ? judge_.Include().RequiredTexts() : std::vector<std::string>());
     noLineCanPass_ = NoLineCanPass();
     skipping_ = noLineCanPass_ || (skipping_ && !skip_.FindsEveryLine());
 }
 
 void FilterPass::Pause()
 {
-    if (line_.Line % kPauseEvery != kPauseEvery - 1)
-        return;
-    if (Out().OfferPause() == PassOutput::Pause::Cancel) {
-        linesRead_ = line_.Line + 1;
-        throw OperationCancelled();
-    }
+    if (PauseDueAfter(line_.Line))
+        OfferPause(Out(), line_.Line, linesRead_);
 }
 
 // Only what every line needs is done here. Nothing is upper-cased: the tests
@@ -186,7 +164,6 @@ void FilterPass::Prepare(std::int64_t line)
 {
     line_.Line = line;
     line_.LineText = text::Trim(block_->Line(line));
-    upperReady_ = false;
     if (ctx_.GridMode && line > nextPrepared_)
         CatchUpHead(line);
     nextPrepared_ = line + 1;
@@ -202,15 +179,6 @@ void FilterPass::Prepare(std::int64_t line)
             }
         }
     }
-}
-
-std::string_view FilterPass::UpperLine()
-{
-    if (!upperReady_) {
-        text::UpperCase(line_.LineText, upper_, Letters());
-        upperReady_ = true;
-    }
-    return upper_;
 }
 
 // The "Command" or "Type" column as the current line leaves the record.
@@ -312,10 +280,7 @@ FilterPass::Step FilterPass::HandleLine()
     if (times_.InUse())
         StartEvent(c);
 
-    bool selected = PassesTextFilters(c, c.Selected);
-    if (!ctx_.GridMode)
-        selected = ApplyHeaderRule(c, selected);
-    selected = ApplyUserAndDateFilters(c, selected);
+    bool selected = Judge(c);
     if (times_.RangeInForce())
         selected = selected && times_.CurrentInRange();
     if (selected)
@@ -329,10 +294,8 @@ FilterPass::Step FilterPass::HandleLine()
     if (!c.IsComment)
         state_.PendingComment = {};
 
-    if (foundCount_ > 0 && foundCount_ % kFoundStep == 0 && foundCount_ != lastFoundShown_) {
-        Out().ShowFoundCount(foundCount_);
-        lastFoundShown_ = foundCount_;
-    }
+    if (writer_.FoundCountDue())
+        Out().ShowFoundCount(writer_.FoundCount());
     return Step::Next;
 }
 
@@ -352,125 +315,41 @@ void FilterPass::StartEvent(const LineClass &c)
 
 void FilterPass::AddUsersOf(const LineClass &c)
 {
-    if (ctx_.GridMode) {
-        if (Columns()[kDbUserCol].empty())
-            return;
-        BuildRecordUserKey(Columns(), scratch_, Letters());
-        ctx_.Users.AddLineToUsers(scratch_);
-    } else if (c.FeedsUsers) {
-        ctx_.Users.AddLineToUsers(UpperLine());
-    }
+    if (ctx_.GridMode)
+        usersFeed_.AddRecord(ctx_.Users, Columns(), Letters());
+    else if (c.FeedsUsers)
+        usersFeed_.AddKey(ctx_.Users, line_.LineText, Letters());
 }
 
-// Include and exclude texts. A tab-delimited comment line that has a kind is
-// kept away by either.
-bool FilterPass::PassesTextFilters(const LineClass &c, bool selected)
+bool FilterPass::Judge(const LineClass &c)
 {
-    const bool commentWithKind = c.IsComment && c.KindMatched;
-    if (!include_.Empty())
-        selected = selected && !commentWithKind && include_.Matches(line_.LineText);
-    if (!exclude_.Empty())
-        selected = selected && !commentWithKind && !exclude_.Matches(line_.LineText);
-    return selected;
-}
-
-// Text form: while the user or date filter is on, a statement line takes the
-// verdict of the comment line before it, and only the first line after that
-// comment line can pass.
-bool FilterPass::ApplyHeaderRule(const LineClass &c, bool selected)
-{
-    if (c.IsComment) {
-        headerPassed_ = true;
-        return selected;
-    }
-    if (userFilterInForce_ || !options_.DateText.empty()) {
-        selected = selected && headerPassed_;
-        headerPassed_ = false;
-        return selected;
-    }
-    headerPassed_ = true;
-    return selected;
-}
-
-bool FilterPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
-{
-    const std::string &date = options_.DateText;
-    if (ctx_.GridMode) {
-        if (userFilterInForce_ && !selection_.SelectedUser().empty())
-            selected = selected && selection_.MatchesFields(Columns(), scratch_);
-        if (!date.empty())
-            selected = selected && text::ContainsInUpper(Columns()[kDateTimeCol], date);
-        return selected;
-    }
-    if (!c.IsComment || (!userFilterInForce_ && date.empty()))
-        return selected;
-    headerPassed_ =
-        eventHeader_.Take(line_.LineText, userFilterInForce_ ? &selection_ : nullptr, date);
-    return selected && headerPassed_;
-}
-
-FilterPass::Step FilterPass::WriteTextLine(std::int64_t line, std::string_view text)
-{
-    if (Out().AddTextLine(line, text) > shownCount_) {
-        ++shownCount_;
-        return Step::Next;
-    }
-    return options_.ScreenStopChk ? Step::Stop : Step::Next;
-}
-
-// The full box refused the line or row of FilteredLines' entry `entry`: it
-// begins the next page, and the save leaves it out.
-FilterPass::Step FilterPass::StopBefore(std::int64_t entry)
-{
-    ctx_.Filtered.EndSavedAt(entry);
-    return Step::Stop;
+    bool selected = judge_.PassTexts(
+        c, c.Selected, [&](const LineMatcher &text) { return text.Matches(line_.LineText); });
+    if (ctx_.GridMode)
+        return judge_.PassRecordFilters(
+            selected, [&]() -> const auto & { return Columns(); });
+    selected = judge_.ApplyHeaderRule(c, selected, false);
+    return judge_.TakeCommentLine(c, selected, line_.LineText);
 }
 
 FilterPass::Step FilterPass::Write(const LineClass &c)
 {
-    ++matchNumber_;
-    const CommentRef header = state_.PreviousComment;
-    if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
-        const std::int64_t entry = ctx_.Filtered.Count();
-        ctx_.Filtered.Add(header.Line);
-        Out().EnterLine(header.Line, header.Text);
-        if (WriteTextLine(header.Line, header.Text) == Step::Stop)
-            return StopBefore(entry);
-        ++foundCount_;
-        ++matchNumber_;
-    }
-    if (options_.StartLine >= matchNumber_)
+    Out();
+    if (writer_.Begin(state_.PreviousComment) == Step::Stop)
+        return Step::Stop;
+    if (!writer_.PastStart())
         return Step::Next;
-
-    const std::int64_t entry = ctx_.Filtered.Count();
-    ctx_.Filtered.Add(line_.Line);
-    Out().EnterLine(line_.Line, line_.LineText);
-    if (ctx_.GridMode) {
-        Out().SetGridRow(shownCount_ + 1, ctx_.Record, line_);
-        // The grid is full once it holds 500 data rows besides its header.
-        if (shownCount_ + 2 > kMaxGridRows && options_.ScreenStopChk)
-            return StopBefore(entry);
-        ++shownCount_;
-    } else if (WriteTextLine(line_.Line, line_.LineText) == Step::Stop) {
-        return StopBefore(entry);
-    }
-    ++foundCount_;
+    const auto thisLine = [&](std::int64_t, std::int64_t, auto take) {
+        take(line_.Line, line_.LineText);
+    };
+    if (writer_.WriteUnit(line_.Line, line_.Line + 1, ctx_.GridMode ? &ctx_.Record : nullptr,
+                          thisLine) == Step::Stop)
+        return Step::Stop;
+    writer_.End();
     // A comment line shown as a line of its own is no header for the next.
     if (c.IsComment)
         state_.PendingComment = {};
     return Step::Next;
-}
-
-// A comment line left pending at the end is shown after the lines, outside
-// FilteredLines, and counted only when the box takes it.
-void FilterPass::EndStep()
-{
-    if (!options_.CommentsChk || state_.PendingComment.Empty())
-        return;
-    if (Out().AddTextLine(state_.PendingComment.Line, lastHandled_) > shownCount_) {
-        ++shownCount_;
-        ++foundCount_;
-    }
 }
 
 // After the output filled up, the lines left still feed the Users tree and

@@ -7,60 +7,20 @@
 #include <string>
 #include <string_view>
 
-#include "pass/header_verdict.h"
 #include "pass/include_skip.h"
-#include "pass/line_matcher.h"
-#include "records/filter_options.h"
+#include "pass/pass_options.h"
+#include "pass/pass_output.h"
+#include "pass/unit_judge.h"
+#include "pass/unit_writer.h"
 #include "records/line_classifier.h"
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
 #include "store/log_lines.h"
 #include "time/pass_times.h"
+#include "users/users_feed.h"
 #include "users/users_tree.h"
 
 class EventColumns;
-
-// Where a pass writes what it finds: the window, or a test's recorder.
-class PassOutput {
-public:
-    virtual ~PassOutput() = default;
-    // Adds log line `line` (0-based), trimmed to `text`, at the end of the
-    // text box and returns the box's line count afterwards; the count does
-    // not grow when the box refuses the line.
-    virtual std::int64_t AddTextLine(std::int64_t line, std::string_view text) = 0;
-    // Writes the record into grid row `row` (1-based below the header row),
-    // which becomes the grid's last row; `line` is the log line it was
-    // written for.
-    virtual void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) = 0;
-    // The line that the AddTextLine or SetGridRow right after writes, as it
-    // enters FilteredLines: its number in the log and its trimmed text, valid
-    // until that call returns. An output that takes each line as it comes
-    // reads it here rather than from the log.
-    virtual void EnterLine(std::int64_t line, std::string_view text)
-    {
-        (void)line;
-        (void)text;
-    }
-    // Whole statements: called once the lines [first, end) of a statement
-    // that passed have been entered (and its grid row written). `header` is
-    // the comment line that heads it in the text form, or empty; valid until
-    // the call returns.
-    virtual void EndStatement(std::int64_t first, std::int64_t end, std::string_view header)
-    {
-        (void)first;
-        (void)end;
-        (void)header;
-    }
-    // Panel 1 while the pass runs: called when the found count reaches a
-    // multiple of 100.
-    virtual void ShowFoundCount(std::int64_t FoundCount) = 0;
-
-    enum class Pause { Continue, Cancel };
-    // Offered every few thousand lines; lets window events run when it is
-    // time. Cancel gives the pass up with OperationCancelled. Whatever the
-    // events change, the pass goes on with the options it read at its start.
-    virtual Pause OfferPause() = 0;
-};
 
 // Everything one pass reads and writes besides its options.
 struct PassContext {
@@ -71,8 +31,6 @@ struct PassContext {
     // The window's record: its columns carry over from pass to pass.
     TraceRecord &Record;
     UsersTree &Users;
-    // The tree's selection at the start of the pass, if any.
-    const TreeSelection *Selection = nullptr;
     FilteredLines &Filtered;
     // When set, the lines are taken from here rather than read from Log,
     // once: a log that streams in, which only one run can read.
@@ -97,22 +55,18 @@ struct PassContext {
 // counts then hold what was written so far.
 class FilterPass {
 public:
-    FilterPass(PassContext context, FilterOptionsSource &options, PassOutput &output);
+    FilterPass(PassContext context, PassOptions options, PassOutput &output);
     ~FilterPass();
 
     void Run();
 
-    std::int64_t FoundCount() const { return foundCount_; }
-    std::int64_t ShownCount() const { return shownCount_; }
+    std::int64_t FoundCount() const { return writer_.FoundCount(); }
+    std::int64_t ShownCount() const { return writer_.ShownCount(); }
     // The lines read when the pass was cancelled.
     std::int64_t LinesRead() const { return linesRead_; }
 
 private:
-    static constexpr std::int64_t kMaxGridRows = 500;
-    // How often, in lines, the pass offers the window a pause; a power of two.
-    static constexpr std::int64_t kPauseEvery = 4096;
-
-    enum class Step { Next, Stop };
+    using Step = UnitWriter::Step;
 
     void ReadOptions();
     LetterCase Letters() const { return ctx_.Log ? ctx_.Log->Letters() : ctx_.StreamLetters; }
@@ -127,7 +81,6 @@ private:
     void CatchUpHead(std::int64_t line);
     void LeaveBlock();
     void Prepare(std::int64_t line);
-    std::string_view UpperLine();
     std::string_view HeadColumn(int column) const;
     const std::array<std::string_view, kGridColumns> &Columns();
     void ReadRecord();
@@ -145,21 +98,20 @@ private:
     PassOutput &Out();
     LineClass Classify(ClassifyState &state);
     Step HandleLine();
-    bool PassesTextFilters(const LineClass &c, bool selected);
-    bool ApplyHeaderRule(const LineClass &c, bool selected);
-    bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
+    bool Judge(const LineClass &c);
     Step Write(const LineClass &c);
-    Step WriteTextLine(std::int64_t line, std::string_view text);
-    Step StopBefore(std::int64_t entry);
-    void EndStep();
     void ReadRemainingLines();
     void StartEvent(const LineClass &c);
     void AddUsersOf(const LineClass &c);
     void Pause();
 
     PassContext ctx_;
-    FilterOptionsSource &source_;
+    PassOptions given_;
     PassOutput &output_; // see StoreRecord
+    UnitJudge judge_;
+    const FilterOptions &options_ = judge_.Options();
+    UnitWriter writer_{output_, ctx_.Filtered};
+    UsersFeed usersFeed_;
 
     std::unique_ptr<TwoStepLineSource> ownLines_;
     std::unique_ptr<LineSource> readAhead_;
@@ -175,18 +127,10 @@ private:
     std::string pendingText_;
     std::string lastHandledText_;
 
-    FilterOptions options_;
-    LineMatcher include_;
-    LineMatcher exclude_;
-    bool userFilterInForce_ = false;
-    UsersSelection selection_;
     PassTimes times_;
     // Cleared once the output is full and the pass only counts the timeline.
     bool writing_ = true;
 
-    std::string upper_;
-    bool upperReady_ = false;
-    std::string scratch_;
     LineView line_;
     // Tab-delimited form. The "Command" and "Type" columns as the latest line
     // that had them left them (bit c of headFromLog_ once one did).
@@ -209,12 +153,5 @@ private:
     unsigned unstored_ = 0;
     ClassifyState state_;
     std::string_view lastHandled_;
-    bool headerPassed_ = true;
-    HeaderVerdict eventHeader_;
-
-    std::int64_t foundCount_ = 0;
-    std::int64_t shownCount_ = 0;
-    std::int64_t matchNumber_ = 0;
-    std::int64_t lastFoundShown_ = 0;
     std::int64_t linesRead_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "pass/pass_pace.h"
 #include "records/option_boxes.h"
 #include "text/byte_text.h"
 
@@ -16,8 +17,9 @@
 // from the lines passed over (Columns, CatchUpHead).
 bool FilterPass::CanSkipLines() const
 {
-    const bool headerRule = !ctx_.GridMode && (userFilterInForce_ || !options_.DateText.empty());
-    return !include_.Empty() && !ctx_.BuildUsers && !options_.CommentsChk && !headerRule &&
+    const bool headerRule =
+        !ctx_.GridMode && (judge_.UserFilterInForce() || !options_.DateText.empty());
+    return !judge_.Include().Empty() && !ctx_.BuildUsers && !options_.CommentsChk && !headerRule &&
            !times_.InUse();
 }
 

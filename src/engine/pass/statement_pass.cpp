@@ -1,6 +1,7 @@
 #include "pass/statement_pass.h"
 
 #include "pass/filter_pass.h"
+#include "pass/pass_pace.h"
 #include "records/statement_lines.h"
 #include "store/io_error.h"
 #include "store/read_ahead.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr std::int64_t kFoundStep = 100;
 // A unit begun in an earlier block is read again from its start: most are a
 // few lines, so the reads are short.
 constexpr std::size_t kRereadSize = std::size_t{64} << 10;
@@ -29,8 +29,10 @@ std::string KindSubject(std::string_view head, bool moreLines)
 
 } // namespace
 
-StatementPass::StatementPass(PassContext &context, const Filters &filters, PassOutput &output)
-    : ctx_(context), filters_(filters), options_(filters.Options), output_(output)
+StatementPass::StatementPass(PassContext &context, UnitJudge &judge, PassTimes &times,
+                             UnitWriter &writer, PassOutput &output)
+    : ctx_(context), judge_(judge), options_(judge.Options()), times_(times), writer_(writer),
+      output_(output)
 {
 }
 
@@ -46,7 +48,7 @@ void StatementPass::Run()
         lines_ = readAhead_.get();
     }
     skipping_ = CanSkipUnits();
-    skip_.Set(skipping_ ? filters_.Include.RequiredTexts() : std::vector<std::string>());
+    skip_.Set(skipping_ ? judge_.Include().RequiredTexts() : std::vector<std::string>());
     bool stopped = false;
     try {
         while (!stopped && NextLine()) {
@@ -59,10 +61,11 @@ void StatementPass::Run()
         }
         if (!stopped)
             stopped = Flush() == Step::Stop;
-        EndStep();
+        Out();
+        writer_.WriteTrailingComment(state_.PendingComment);
         // The tree lists every user of the log, and the timeline counts it
         // whole, even when the display filled up.
-        if (stopped && (ctx_.BuildUsers || filters_.Times.Counting()))
+        if (stopped && (ctx_.BuildUsers || times_.Counting()))
             CollectRemainingUsers();
     } catch (...) {
         FinishRecord();
@@ -88,7 +91,7 @@ bool StatementPass::NextLine()
             return false;
         }
         next_ = block_->FirstLine();
-        filters_.Times.StartBlock(*block_, ctx_.GridMode);
+        times_.StartBlock(*block_, ctx_.GridMode);
     }
     line_.Line = next_++;
     line_.LineText = text::Trim(block_->Line(line_.Line));
@@ -113,12 +116,8 @@ void StatementPass::LeaveBlock()
 
 void StatementPass::Pause()
 {
-    if (line_.Line % kPauseEvery != kPauseEvery - 1)
-        return;
-    if (Out().OfferPause() == PassOutput::Pause::Cancel) {
-        linesRead_ = line_.Line + 1;
-        throw OperationCancelled();
-    }
+    if (PauseDueAfter(line_.Line))
+        OfferPause(Out(), line_.Line, linesRead_);
 }
 
 StatementPass::Step StatementPass::HandleLine()
@@ -180,8 +179,7 @@ void StatementPass::AddToUnit()
     if (line_.Line == unit_.First) {
         // The texts are looked for only in a statement its kind may select,
         // as the line-by-line pass looks only in selected lines.
-        unit_.Matching =
-            (!filters_.Include.Empty() || !filters_.Exclude.Empty()) && MayBeSelected();
+        unit_.Matching = judge_.MatchesTexts() && MayBeSelected();
         if (unit_.Matching && !ctx_.GridMode && headerAdjacent_)
             MatchLine(header_);
     }
@@ -223,10 +221,10 @@ bool StatementPass::MayBeSelected() const
 
 void StatementPass::MatchLine(std::string_view text)
 {
-    if (!unit_.IncludeHit && !filters_.Include.Empty())
-        unit_.IncludeHit = filters_.Include.Matches(text);
-    if (!unit_.ExcludeHit && !filters_.Exclude.Empty())
-        unit_.ExcludeHit = filters_.Exclude.Matches(text);
+    if (!unit_.IncludeHit && !judge_.Include().Empty())
+        unit_.IncludeHit = judge_.Include().Matches(text);
+    if (!unit_.ExcludeHit && !judge_.Exclude().Empty())
+        unit_.ExcludeHit = judge_.Exclude().Matches(text);
 }
 
 // Judges and writes the statement in hand, if any.
@@ -255,7 +253,7 @@ StatementPass::Step StatementPass::ProcessLine(Shape kind)
     const Step step = Process();
     if (kind == Shape::Comment) {
         headerAdjacent_ = true;
-        if (!filters_.Include.Empty() || !filters_.Exclude.Empty())
+        if (judge_.MatchesTexts())
             header_.assign(line_.LineText);
     } else if (kind == Shape::Go) {
         headerAdjacent_ = false;
@@ -272,16 +270,16 @@ StatementPass::Step StatementPass::Process()
         AddUsersOf(c);
     if (unit_.Kind == Shape::Statement)
         headerAdjacent_ = false;
-    if (collecting_ && !filters_.Times.Counting())
+    if (collecting_ && !times_.Counting())
         return Step::Next;
-    if (filters_.Times.InUse())
+    if (times_.InUse())
         StartEvent();
 
     bool selected = Filter(c);
-    if (filters_.Times.RangeInForce())
-        selected = selected && filters_.Times.CurrentInRange();
+    if (times_.RangeInForce())
+        selected = selected && times_.CurrentInRange();
     if (selected)
-        filters_.Times.Selected();
+        times_.Selected();
     if (collecting_)
         return Step::Next;
     if (selected && Write(c) == Step::Stop)
@@ -289,7 +287,8 @@ StatementPass::Step StatementPass::Process()
     // A blank line leaves the comment line before it pending.
     if (!c.IsComment && unit_.Kind != Shape::Blank)
         state_.PendingComment = {};
-    ShowFound();
+    if (writer_.FoundCountDue())
+        Out().ShowFoundCount(writer_.FoundCount());
     return Step::Next;
 }
 
@@ -321,30 +320,30 @@ void StatementPass::StartEvent()
     if (!ctx_.GridMode) {
         if (unit_.Kind == Shape::Comment)
             if (const std::string_view time = CommentEventTime(line_.LineText); !time.empty())
-                filters_.Times.StartEvent(time);
+                times_.StartEvent(time);
         return;
     }
     if (unit_.Kind == Shape::Statement) {
         UpdateRecord();
-        filters_.Times.StartEvent(ctx_.Record.RecordCols[kDateTimeCol]);
+        times_.StartEvent(ctx_.Record.RecordCols[kDateTimeCol]);
     }
 }
 
 bool StatementPass::Filter(const LineClass &c)
 {
-    bool selected = c.Selected;
-    // A tab-delimited comment line that has a kind is kept away by either text.
-    const bool commentWithKind = c.IsComment && c.KindMatched;
     // A line of its own is looked at only once it may pass.
-    if (unit_.Kind != Shape::Statement && selected && !commentWithKind)
+    if (unit_.Kind != Shape::Statement && c.Selected && !(c.IsComment && c.KindMatched))
         MatchLine(line_.LineText);
-    if (!filters_.Include.Empty())
-        selected = selected && !commentWithKind && unit_.IncludeHit;
-    if (!filters_.Exclude.Empty())
-        selected = selected && !commentWithKind && !unit_.ExcludeHit;
-    if (!ctx_.GridMode)
-        selected = ApplyHeaderRule(c, selected);
-    selected = ApplyUserAndDateFilters(c, selected);
+    bool selected = judge_.PassTexts(c, c.Selected, [&](const LineMatcher &text) {
+        return &text == &judge_.Include() ? unit_.IncludeHit : unit_.ExcludeHit;
+    });
+    if (ctx_.GridMode) {
+        selected = judge_.PassRecordFilters(
+            selected, [&]() -> const UnitJudge::Columns & { return RecordColumns(); });
+    } else {
+        selected = judge_.ApplyHeaderRule(c, selected, unit_.Kind == Shape::Blank);
+        selected = judge_.TakeCommentLine(c, selected, line_.LineText);
+    }
     if (ctx_.StatementFilter && selected)
         selected = unit_.Kind == Shape::Statement && (*ctx_.StatementFilter)(UnitText());
     return selected;
@@ -364,153 +363,45 @@ std::string_view StatementPass::UnitText()
     return text::Trim(unitText_);
 }
 
-// Text form: while the user or date filter is on, a statement takes the
-// verdict of the comment line before it, and only the first statement after
-// that comment line can pass.
-bool StatementPass::ApplyHeaderRule(const LineClass &c, bool selected)
+const UnitJudge::Columns &StatementPass::RecordColumns()
 {
-    const bool headerFilters = filters_.UserFilterInForce || !options_.DateText.empty();
-    if (c.IsComment || !headerFilters) {
-        if (unit_.Kind != Shape::Blank)
-            headerPassed_ = true;
-        return selected;
-    }
-    selected = selected && headerPassed_;
-    if (unit_.Kind != Shape::Blank)
-        headerPassed_ = false;
-    return selected;
-}
-
-bool StatementPass::ApplyUserAndDateFilters(const LineClass &c, bool selected)
-{
-    const std::string &date = options_.DateText;
-    if (ctx_.GridMode) {
-        const bool byUser =
-            filters_.UserFilterInForce && !filters_.Selection.SelectedUser().empty();
-        // The record is read only for a statement that may still pass.
-        if (!selected || (!byUser && date.empty()))
-            return selected;
-        UpdateRecord();
-        std::array<std::string_view, kGridColumns> columns;
-        for (int column = 0; column < kGridColumns; ++column)
-            columns[column] = ctx_.Record.RecordCols[column];
-        if (byUser)
-            selected = selected && filters_.Selection.MatchesFields(columns, scratch_);
-        if (!date.empty())
-            selected = selected && text::ContainsInUpper(columns[kDateTimeCol], date);
-        return selected;
-    }
-    if (!c.IsComment || (!filters_.UserFilterInForce && date.empty()))
-        return selected;
-    headerPassed_ = eventHeader_.Take(
-        line_.LineText, filters_.UserFilterInForce ? &filters_.Selection : nullptr, date);
-    return selected && headerPassed_;
+    UpdateRecord();
+    for (int column = 0; column < kGridColumns; ++column)
+        columns_[column] = ctx_.Record.RecordCols[column];
+    return columns_;
 }
 
 void StatementPass::AddUsersOf(const LineClass &c)
 {
-    if (ctx_.GridMode) {
-        UpdateRecord();
-        const TraceRecord &record = ctx_.Record;
-        if (record.RecordCols[kDbUserCol].empty())
-            return;
-        std::array<std::string_view, kGridColumns> columns;
-        for (int column = 0; column < kGridColumns; ++column)
-            columns[column] = record.RecordCols[column];
-        BuildRecordUserKey(columns, scratch_, ctx_.Log->Letters());
-        ctx_.Users.AddLineToUsers(scratch_);
-    } else if (c.FeedsUsers) {
-        text::UpperCase(line_.LineText, scratch_, ctx_.Log->Letters());
-        ctx_.Users.AddLineToUsers(scratch_);
-    }
-}
-
-StatementPass::Step StatementPass::WriteBoxLine(std::int64_t line, std::string_view text,
-                                                bool &refused)
-{
-    const std::int64_t count = Out().AddTextLine(line, text);
-    if (count > boxLines_) {
-        boxLines_ = count;
-        return Step::Next;
-    }
-    refused = true;
-    return options_.ScreenStopChk ? Step::Stop : Step::Next;
-}
-
-// The full box refused the line or row of FilteredLines' entry `entry`: it
-// begins the next page, and the save leaves it out.
-StatementPass::Step StatementPass::StopBefore(std::int64_t entry)
-{
-    ctx_.Filtered.EndSavedAt(entry);
-    return Step::Stop;
+    if (ctx_.GridMode)
+        usersFeed_.AddRecord(ctx_.Users, RecordColumns(), ctx_.Log->Letters());
+    else if (c.FeedsUsers)
+        usersFeed_.AddKey(ctx_.Users, line_.LineText, ctx_.Log->Letters());
 }
 
 StatementPass::Step StatementPass::Write(const LineClass &c)
 {
-    ++matchNumber_;
     const CommentRef header = state_.PreviousComment;
-    if (options_.StartLine < matchNumber_ && options_.CommentsChk && !header.Empty()) {
-        const std::int64_t entry = ctx_.Filtered.Count();
-        ctx_.Filtered.Add(header.Line);
-        Out().EnterLine(header.Line, header.Text);
-        bool refused = false;
-        if (WriteBoxLine(header.Line, header.Text, refused) == Step::Stop)
-            return StopBefore(entry);
-        shownCount_ += refused ? 0 : 1;
-        ++foundCount_;
-        ++matchNumber_;
-        // Shown once: a blank line between it and the statement keeps it pending.
+    Out();
+    if (writer_.Begin(header) == Step::Stop)
+        return Step::Stop;
+    // Shown once: a blank line between it and the statement keeps it pending.
+    if (writer_.HeaderWritten())
         state_.PendingComment = {};
-    }
-    if (options_.StartLine >= matchNumber_)
+    if (!writer_.PastStart())
         return Step::Next;
-    if (WriteLines() == Step::Stop)
+    const auto forEachLine = [this](std::int64_t first, std::int64_t end, auto take) {
+        ForEachLine(first, end, take);
+    };
+    if (writer_.WriteUnit(unit_.First, unit_.End, ctx_.GridMode ? &ctx_.Record : nullptr,
+                          forEachLine) == Step::Stop)
         return Step::Stop;
     if (unit_.Kind == Shape::Statement)
-        Out().EndStatement(unit_.First, unit_.End, header.Text);
-    ++foundCount_;
+        output_.EndStatement(unit_.First, unit_.End, header.Text);
+    writer_.End();
     // A comment line shown as a line of its own is no header for the next.
     if (c.IsComment)
         state_.PendingComment = {};
-    return Step::Next;
-}
-
-// Every line of the unit goes to FilteredLines; the text box shows them, the
-// grid one row for them all, written after their entries.
-StatementPass::Step StatementPass::WriteLines()
-{
-    const std::int64_t unitEntry = ctx_.Filtered.Count();
-    if (ctx_.GridMode) {
-        ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
-            ctx_.Filtered.Add(line);
-            Out().EnterLine(line, text);
-            return true;
-        });
-        // The row goes with the unit's first line, whose number its header shows.
-        ForEachLine(unit_.First, unit_.First + 1, [&](std::int64_t line, std::string_view text) {
-            Out().SetGridRow(shownCount_ + 1, ctx_.Record, LineView{text, line});
-            return true;
-        });
-        // The grid is full once it holds 500 data rows besides its header.
-        if (shownCount_ + 2 > 500 && options_.ScreenStopChk)
-            return StopBefore(unitEntry);
-        ++shownCount_;
-        return Step::Next;
-    }
-    bool refused = false;
-    Step step = Step::Next;
-    std::int64_t entry = unitEntry;
-    ForEachLine(unit_.First, unit_.End, [&](std::int64_t line, std::string_view text) {
-        entry = ctx_.Filtered.Count();
-        ctx_.Filtered.Add(line);
-        Out().EnterLine(line, text);
-        step = WriteBoxLine(line, text, refused);
-        return step == Step::Next;
-    });
-    // The lines of the statement the box took were shown, and are saved.
-    if (step == Step::Stop)
-        return StopBefore(entry);
-    shownCount_ += refused ? 0 : 1;
     return Step::Next;
 }
 
@@ -539,18 +430,6 @@ void StatementPass::ForEachLine(std::int64_t first, std::int64_t end, Take take)
         for (; line < end && line < block->EndLine(); ++line)
             if (!take(line, text::Trim(block->Line(line))))
                 return;
-    }
-}
-
-// A comment line left pending at the end is shown after the statements,
-// outside FilteredLines, and counted only when the box takes it.
-void StatementPass::EndStep()
-{
-    if (!options_.CommentsChk || state_.PendingComment.Empty())
-        return;
-    if (Out().AddTextLine(state_.PendingComment.Line, state_.PendingComment.Text) > boxLines_) {
-        ++shownCount_;
-        ++foundCount_;
     }
 }
 
@@ -586,14 +465,6 @@ PassOutput &StatementPass::Out()
 {
     UpdateRecord();
     return output_;
-}
-
-void StatementPass::ShowFound()
-{
-    if (foundCount_ > 0 && foundCount_ % kFoundStep == 0 && foundCount_ != lastFoundShown_) {
-        Out().ShowFoundCount(foundCount_);
-        lastFoundShown_ = foundCount_;
-    }
 }
 
 // The record's upper-case columns follow its columns once, at the end.

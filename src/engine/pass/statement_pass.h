@@ -5,17 +5,17 @@
 #include <string>
 #include <string_view>
 
-#include "pass/header_verdict.h"
 #include "pass/include_skip.h"
-#include "pass/line_matcher.h"
+#include "pass/pass_output.h"
+#include "pass/unit_judge.h"
+#include "pass/unit_writer.h"
 #include "records/filter_options.h"
 #include "records/line_classifier.h"
 #include "records/statement_record.h"
 #include "store/line_block.h"
 #include "time/pass_times.h"
-#include "users/users_tree.h"
+#include "users/users_feed.h"
 
-class PassOutput;
 struct PassContext;
 
 // The pass with "Whole statements" ticked: the unit it selects, counts, shows
@@ -28,30 +28,18 @@ struct PassContext;
 // it for the statement after it.
 class StatementPass {
 public:
-    struct Filters {
-        const FilterOptions &Options;
-        const LineMatcher &Include;
-        const LineMatcher &Exclude;
-        const UsersSelection &Selection;
-        bool UserFilterInForce = false;
-        PassTimes &Times;
-    };
-
-    StatementPass(PassContext &context, const Filters &filters, PassOutput &output);
+    // The judge and the writer are the line pass's, started for this run.
+    StatementPass(PassContext &context, UnitJudge &judge, PassTimes &times, UnitWriter &writer,
+                  PassOutput &output);
     ~StatementPass();
 
     // Throws OperationCancelled when the output asks it to stop.
     void Run();
 
-    std::int64_t FoundCount() const { return foundCount_; }
-    std::int64_t ShownCount() const { return shownCount_; }
     std::int64_t LinesRead() const { return linesRead_; }
 
 private:
-    // How often, in lines, the pass offers the window a pause; a power of two.
-    static constexpr std::int64_t kPauseEvery = 4096;
-
-    enum class Step { Next, Stop };
+    using Step = UnitWriter::Step;
     enum class Shape { Statement, Comment, Go, Blank, Line };
 
     struct Unit {
@@ -100,23 +88,22 @@ private:
     bool Filter(const LineClass &c);
     // The statement's text for the statement filter.
     std::string_view UnitText();
-    bool ApplyHeaderRule(const LineClass &c, bool selected);
-    bool ApplyUserAndDateFilters(const LineClass &c, bool selected);
+    // The record's columns, up to date, as views.
+    const UnitJudge::Columns &RecordColumns();
     void AddUsersOf(const LineClass &c);
     Step Write(const LineClass &c);
-    Step WriteBoxLine(std::int64_t line, std::string_view text, bool &refused);
-    Step WriteLines();
-    Step StopBefore(std::int64_t entry);
     template <typename Take> void ForEachLine(std::int64_t first, std::int64_t end, Take take);
-    void EndStep();
     void CollectRemainingUsers();
-    void ShowFound();
     void FinishRecord();
 
     PassContext &ctx_;
-    Filters filters_;
+    UnitJudge &judge_;
     const FilterOptions &options_;
+    PassTimes &times_;
+    UnitWriter &writer_; // reached after Out()
     PassOutput &output_; // reached through Out()
+    UsersFeed usersFeed_;
+    UnitJudge::Columns columns_;
 
     std::unique_ptr<TwoStepLineSource> ownLines_;
     std::unique_ptr<LineSource> readAhead_;
@@ -155,15 +142,7 @@ private:
     // and exclude texts may stand in it.
     std::string header_;
     bool headerAdjacent_ = false;
-    bool headerPassed_ = true;
-    HeaderVerdict eventHeader_;
-    std::string scratch_;
     std::string unitText_;
 
-    std::int64_t boxLines_ = 0;
-    std::int64_t matchNumber_ = 0;
-    std::int64_t foundCount_ = 0;
-    std::int64_t shownCount_ = 0;
-    std::int64_t lastFoundShown_ = 0;
     std::int64_t linesRead_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "pass/statement_pass.h"
 
 #include "pass/filter_pass.h"
+#include "pass/pass_pace.h"
 #include "records/statement_lines.h"
 #include "text/byte_text.h"
 
@@ -17,13 +18,13 @@
 bool StatementPass::CanSkipUnits() const
 {
     const bool headerRule =
-        !ctx_.GridMode && (filters_.UserFilterInForce || !options_.DateText.empty());
+        !ctx_.GridMode && (judge_.UserFilterInForce() || !options_.DateText.empty());
     // The search also serves expressions and Unicode logs (RequiredTexts), as
     // in the line pass; statements take it only where it has been tried
     // against the plain statement rule: a literal text on an ASCII log.
-    return !filters_.Include.Empty() && !filters_.Include.IsRegex() &&
+    return !judge_.Include().Empty() && !judge_.Include().IsRegex() &&
            ctx_.Log->Letters() == LetterCase::Ascii && !ctx_.BuildUsers && !options_.CommentsChk &&
-           !headerRule && !filters_.Times.InUse();
+           !headerRule && !times_.InUse();
 }
 
 // Whether a line (trimmed) ends the statement in hand and begins the next

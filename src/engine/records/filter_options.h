@@ -44,14 +44,3 @@ struct FilterOptions {
 
     bool operator==(const FilterOptions &) const = default;
 };
-
-// Where a filter pass reads the options: once, at its start, so that its
-// results belong to one set of options even when the window's controls change
-// while it runs.
-class FilterOptionsSource {
-public:
-    virtual ~FilterOptionsSource() = default;
-    virtual FilterOptions CurrentOptions() = 0;
-    // True while a node of the Users tree is selected.
-    virtual bool UsersNodeSelected() = 0;
-};

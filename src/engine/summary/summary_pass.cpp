@@ -16,22 +16,14 @@ constexpr std::size_t kDateBytes = 22;
 // Fields 8 to 11 of a tab-delimited event.
 constexpr int kFirstMetricField = 8;
 
-class SummaryOptionsSource : public FilterOptionsSource {
-public:
-    explicit SummaryOptionsSource(FilterOptionsSource &options) : options_(options) {}
-    FilterOptions CurrentOptions() override
-    {
-        FilterOptions options = options_.CurrentOptions();
-        options.WholeChk = true;
-        options.StartLine = 0;
-        options.ScreenStopChk = false;
-        return options;
-    }
-    bool UsersNodeSelected() override { return options_.UsersNodeSelected(); }
-
-private:
-    FilterOptionsSource &options_;
-};
+// A summary groups whole statements, all of them.
+PassOptions SummaryOptions(PassOptions options)
+{
+    options.Filter.WholeChk = true;
+    options.Filter.StartLine = 0;
+    options.Filter.ScreenStopChk = false;
+    return options;
+}
 
 } // namespace
 
@@ -63,9 +55,10 @@ void SummaryCollector::EnterLine(std::int64_t line, std::string_view text)
     lastLine_ = line;
 }
 
-void SummaryCollector::SetGridRow(std::int64_t, const TraceRecord &record, const LineView &)
+PassOutput::Taken SummaryCollector::AddGridRow(const TraceRecord &record, const LineView &)
 {
     record_ = &record;
+    return Taken::Shown;
 }
 
 void SummaryCollector::EndStatement(std::int64_t first, std::int64_t, std::string_view header)
@@ -140,11 +133,10 @@ void SummaryCollector::ReadMetrics(std::string_view event, StatementFacts &facts
     }
 }
 
-void RunSummaryPass(PassContext context, FilterOptionsSource &options, StatementSummary &summary,
+void RunSummaryPass(PassContext context, const PassOptions &options, StatementSummary &summary,
                     SummaryCollector::PauseOffer offerPause)
 {
     const LetterCase letters = context.Log ? context.Log->Letters() : context.StreamLetters;
     SummaryCollector collector(summary, context.GridMode, letters, std::move(offerPause));
-    SummaryOptionsSource source(options);
-    FilterPass(std::move(context), source, collector).Run();
+    FilterPass(std::move(context), SummaryOptions(options), collector).Run();
 }

@@ -20,8 +20,8 @@ public:
                      PauseOffer offerPause = {});
 
     void EnterLine(std::int64_t line, std::string_view text) override;
-    std::int64_t AddTextLine(std::int64_t, std::string_view) override { return ++boxLines_; }
-    void SetGridRow(std::int64_t row, const TraceRecord &record, const LineView &line) override;
+    Taken AddTextLine(std::int64_t, std::string_view) override { return Taken::Shown; }
+    Taken AddGridRow(const TraceRecord &record, const LineView &line) override;
     void EndStatement(std::int64_t first, std::int64_t end, std::string_view header) override;
     void ShowFoundCount(std::int64_t) override {}
     Pause OfferPause() override { return offerPause_ ? offerPause_() : Pause::Continue; }
@@ -35,7 +35,6 @@ private:
     bool gridMode_;
     LetterCase letters_;
     PauseOffer offerPause_;
-    std::int64_t boxLines_ = 0;
     // The lines entered since the last statement, joined by line feeds, and
     // the number of the first.
     std::string lines_;
@@ -55,5 +54,5 @@ private:
 // The statements the options select (whole statements, all of them from the
 // first, whatever "Whole", the start line and "Stop on full box" say),
 // grouped into `summary`. Throws OperationCancelled when `offerPause` says so.
-void RunSummaryPass(PassContext context, FilterOptionsSource &options, StatementSummary &summary,
+void RunSummaryPass(PassContext context, const PassOptions &options, StatementSummary &summary,
                     SummaryCollector::PauseOffer offerPause = {});

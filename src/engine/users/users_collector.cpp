@@ -6,7 +6,6 @@
 #include "records/statement_lines.h"
 #include "store/tab_delimited.h"
 #include "text/byte_text.h"
-#include "text/letter_case.h"
 #include "text/utf8_check.h"
 
 namespace {
@@ -62,10 +61,7 @@ UsersCollector::Finished UsersCollector::Finish(LetterCase letters, UsersTree &u
     if (!gridMode_)
         return Finished::Unread;
     users.Clear();
-    keys_.ForEach([&](std::string_view key) {
-        text::UpperCase(key, upper_, letters);
-        users.AddLineToUsers(upper_);
-    });
+    keys_.ForEach([&](std::string_view key) { feed_.AddKey(users, key, letters); });
     return Finished::Remade;
 }
 
@@ -324,8 +320,7 @@ void UsersCollector::CollectComment(std::string_view lineText, std::int64_t line
 void UsersCollector::AddToTree(std::string_view key)
 {
     sawHigh_ = sawHigh_ || HasNonAscii(key);
-    text::UpperCase(key, upper_, LetterCase::Ascii);
-    growth_.Note(tree_, tree_.AddLineToUsers(upper_));
+    growth_.Note(tree_, feed_.AddKey(tree_, key, LetterCase::Ascii));
 }
 
 // The columns outlive the block they were read from.

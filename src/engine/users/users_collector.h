@@ -12,6 +12,7 @@
 #include "store/worker_thread.h"
 #include "text/text_encoding.h"
 #include "users/distinct_texts.h"
+#include "users/users_feed.h"
 #include "users/users_tree.h"
 
 // Builds the Users tree from the blocks an import reads, on a thread of its
@@ -94,7 +95,7 @@ private:
     // The tree as ASCII upper case makes it, and whether a line or key fed
     // to it holds a byte beyond ASCII.
     UsersTree tree_;
-    std::string upper_;
+    UsersFeed feed_;
     bool sawHigh_ = false;
     // What the tree gained since the last hand-over, which swaps it with
     // taken_ for the calling thread.
