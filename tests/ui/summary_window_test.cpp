@@ -45,6 +45,19 @@ QStringList Column(const QTableWidget *table, int column)
     return cells;
 }
 
+// Imports `log` with `box` ticked and opens the summary: its table, once it
+// holds `rows` groups.
+QTableWidget *OpenSummary(FormFixture &f, const char *box, const QByteArray &log, int rows)
+{
+    f.SetChecked(box, true);
+    f.Import(f.WriteLog("t.log", log));
+    f.Click("SummaryBtn");
+    auto *table = f.Get<QTableWidget>("SummaryTable");
+    if (!QTest::qWaitFor([&] { return table->rowCount() == rows; }))
+        qWarning("the summary shows %d groups, not %d", table->rowCount(), rows);
+    return table;
+}
+
 QStringList Headers(const QTableWidget *table)
 {
     QStringList headers;
@@ -94,11 +107,7 @@ void SummaryWindowTest::showsTheSelectedStatementsGroups()
 void SummaryWindowTest::sortsByAHeaderClick()
 {
     FormFixture f;
-    f.SetChecked("AllChk", true);
-    f.Import(f.WriteLog("t.log", kScript));
-    f.Click("SummaryBtn");
-    auto *table = f.Get<QTableWidget>("SummaryTable");
-    QTRY_COMPARE(table->rowCount(), 3);
+    auto *table = OpenSummary(f, "AllChk", kScript, 3);
     QCOMPARE(Column(table, kCount), QStringList({"2", "1", "1"}));
     QHeaderView *header = table->horizontalHeader();
     const int x = header->sectionViewportPosition(kStatement) + 5;
@@ -131,10 +140,7 @@ void SummaryWindowTest::escapeClosesAndLeavesTheResults()
 void SummaryWindowTest::exportsTheTableAsCsv()
 {
     FormFixture f;
-    f.SetChecked("UpdateChk", true);
-    f.Import(f.WriteLog("t.log", kScript));
-    f.Click("SummaryBtn");
-    QTRY_COMPARE(f.Get<QTableWidget>("SummaryTable")->rowCount(), 1);
+    QCOMPARE(OpenSummary(f, "UpdateChk", kScript, 1)->rowCount(), 1);
     const QString csv = f.dir.filePath("summary.csv");
     f.dialogs.FileAnswers = {csv};
     f.Click("ExportBtn");
@@ -184,11 +190,8 @@ void SummaryWindowTest::doubleClickFiltersTheResultsByGroup()
 void SummaryWindowTest::tabLogsGiveEachFigureItsMeanAndMaximum()
 {
     FormFixture f;
-    f.SetChecked("AllChk", true);
-    f.Import(f.WriteLog("t.log", kTabLog));
-    f.Click("SummaryBtn");
-    auto *table = f.Get<QTableWidget>("SummaryTable");
-    QTRY_COMPARE(table->rowCount(), 2);
+    auto *table = OpenSummary(f, "AllChk", kTabLog, 2);
+    QCOMPARE(table->rowCount(), 2);
     const QStringList figures = {"duration",  "duration_mean", "duration_max", "cpu",
                                  "cpu_mean",  "cpu_max",       "reads",        "reads_mean",
                                  "reads_max", "writes",        "writes_mean",  "writes_max"};
@@ -224,11 +227,8 @@ void SummaryWindowTest::tabLogsGiveEachFigureItsMeanAndMaximum()
 void SummaryWindowTest::timelineShowsTheSelectedGroupsStatements()
 {
     FormFixture f;
-    f.SetChecked("AllChk", true);
-    f.Import(f.WriteLog("t.log", kScript));
-    f.Click("SummaryBtn");
-    auto *table = f.Get<QTableWidget>("SummaryTable");
-    QTRY_COMPARE(table->rowCount(), 3);
+    auto *table = OpenSummary(f, "AllChk", kScript, 3);
+    QCOMPARE(table->rowCount(), 3);
     const auto selectedAndEvents = [&] {
         const auto &bars = f.Get<TTimelineBars>("TimelineBars")->Bars();
         const auto sum = [&](auto field) {
