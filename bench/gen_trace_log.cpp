@@ -45,7 +45,10 @@ constexpr std::string_view kUsage =
     "                         spelling; FILE gets the groups a summary must find, a\n"
     "                         line of count, tab and normalised text each, most first\n"
     "  --slow-log FILE        with --groups: the same statements as a MySQL slow-query\n"
-    "                         log\n";
+    "                         log\n"
+    "  --distinct N           statements of N texts that differ with their literals set\n"
+    "                         aside, taken in turn: a log of N statements or more holds\n"
+    "                         N groups for a summary\n";
 
 enum Kind { Select, Insert, Update, Delete, Create, Drop, Exec, Grant, Revoke, Kill, Set, Other };
 constexpr std::string_view kKindNames[] = {"select", "insert", "update", "delete",
@@ -64,6 +67,7 @@ struct Options {
     double commentShare = 0.02;
     std::string groupsFile;
     std::string slowLogFile;
+    std::uint64_t distinct = 0;
     std::string output;
 };
 
@@ -687,8 +691,9 @@ private:
         const Connection &c = open_[i];
         std::string &out = writer_.Buffer();
         const bool fromTemplates = !options_.groupsFile.empty();
-        const std::string statement =
-            fromTemplates ? templates_.Next() : pool_[random_.Below(pool_.size())];
+        const std::string statement = options_.distinct > 0 ? DistinctStatement()
+                                      : fromTemplates       ? templates_.Next()
+                                                            : pool_[random_.Below(pool_.size())];
         if (slowLog_)
             AppendSlowLogEntry(statement, ms_, c.spid, slowLog_->Buffer());
         const bool note = !fromTemplates && random_.Chance(options_.commentShare);
@@ -711,7 +716,17 @@ private:
             out.append("go\r\n");
     }
 
+    // The next of the --distinct texts: a table of its own, a fresh literal.
+    std::string DistinctStatement()
+    {
+        const std::uint64_t which = distinctNext_++ % options_.distinct;
+        return "select " + std::string(kColumns[which % std::size(kColumns)]) + " from " +
+               std::string(kTables[which % std::size(kTables)]) + "_" + Number(which) +
+               " where id = " + Number(random_.Below(100000));
+    }
+
     const Options &options_;
+    std::uint64_t distinctNext_ = 0;
     Random random_;
     std::vector<User> users_;
     std::vector<std::string> pool_;
@@ -805,6 +820,8 @@ Options ParseOptions(int argc, char **argv)
             options.groupsFile = value;
         else if (name == "--slow-log")
             options.slowLogFile = value;
+        else if (name == "--distinct")
+            options.distinct = ParseNumber<std::uint64_t>(value);
         else if (name == "-o")
             options.output = value;
         else
@@ -815,6 +832,8 @@ Options ParseOptions(int argc, char **argv)
         throw std::invalid_argument("no output file (-o)");
     if (!options.slowLogFile.empty() && options.groupsFile.empty())
         throw std::invalid_argument("--slow-log needs --groups");
+    if (options.distinct > 0 && !options.groupsFile.empty())
+        throw std::invalid_argument("--distinct and --groups exclude each other");
     if (options.users < 1 || options.spids < 1 || options.spids > 1000000)
         throw std::invalid_argument("--users must be at least 1, --spids between 1 and 1000000");
     return options;

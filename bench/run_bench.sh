@@ -415,12 +415,31 @@ if wanted summary; then
             "$file" -- env LC_ALL=C grep -c -F select "$file" \
             -- "$FILTER" --summary --all "$file"
         compare "  summary / whole count" "$file" "$LAST_BEST" "whole count" "$counted" "<=2x"
-        if "$FILTER" --summary --all "$file" | tail -n +2 | cut -f1,14 | cmp -s - "$groups"; then
+        # The count and the statement, found by their headers: a tab-delimited
+        # log's summary has more columns than a text log's.
+        if "$FILTER" --summary --all "$file" |
+            awk -F'\t' 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "statement") s = i; next }
+                        { print $1 "\t" $s }' | cmp -s - "$groups"; then
             echo "   $(basename "$file"): the groups are exactly the generator's" >&2
         else
             echo "   $(basename "$file"): THE GROUPS DIFFER from the generator's" >&2
         fi
     done
+    # The summary's memory grows with its groups, not with the log: a log
+    # of a million statements that all differ, under 500 MB at its peak.
+    distinct=1000000
+    file=$(log summary-distinct text 250M --distinct "$distinct")
+    warm "$file"
+    /usr/bin/time -v -o "$RSS" "$FILTER" --summary --all "$file" > "$OUT"
+    peakKb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$RSS")
+    distinctGroups=$(($(wc -l < "$OUT") - 1))
+    distinctStatements=$(awk -F'\t' 'NR > 1 { n += $1 } END { print n }' "$OUT")
+    ROWS+=("$(printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s' \
+        "summary, 1M distinct (peak)" "$(basename "$file")" - - - - - \
+        "$((peakKb / 1024))" "$(awk -v k="$peakKb" -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.2f", k * 1024 / b }')" \
+        "<500 MB")")
+    echo "   $(basename "$file"): $distinctStatements statements in $distinctGroups groups," \
+        "peak $((peakKb / 1024)) MB (<500 MB); $(awk -v k="$peakKb" -v g="$distinctGroups" 'BEGIN { printf "%.0f", k * 1024 / g }') bytes a group" >&2
     # Side by side with a digest tool of query logs, on a MySQL slow-query
     # log of the same statements: statements per second, and groups found.
     "$ROOT/scripts/install_missing.sh" percona-toolkit

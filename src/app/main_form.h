@@ -99,6 +99,10 @@ public:
     // Shows only the statements of the summary's group `statement` (its
     // normalised text) in the results, until the next Filter or summary.
     void ShowGroup(const std::string &statement);
+    // Opens the timeline on the group's statements (all of the log's
+    // events, the group's as the ones selected); an empty text opens it as
+    // TimelineBtn does.
+    void ShowGroupTimeline(const std::string &statement);
     void FromTextExit(QObject *Sender);
     void ToTextExit(QObject *Sender);
     // Opens the timeline, which every pass refreshes while it is open.

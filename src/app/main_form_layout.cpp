@@ -145,7 +145,8 @@ void TMainForm::CreateControls()
     Grid = Place(new ui::StringGrid(this), "Grid", 0, 148, 751, 210);
     Grid->setFont(ResultsFont());
     // The passes size every column but "Command", which keeps its 194 pixels.
-    constexpr int kGridWidths[kGridColumns] = {64, 64, 64, 68, 194, 64, 64, 64, 64, 64};
+    constexpr int kGridWidths[kGridColumns] = {64, 64, 64, 68, 194, 64, 64,
+                                               64, 64, 64, 64, 64,  64, 64};
     for (int c = 0; c < kGridColumns; ++c)
         Grid->SetColWidth(c, kGridWidths[c]);
     Grid->SetDefaultRowHeight(24);

@@ -9,6 +9,7 @@
 #include "store/io_error.h"
 #include "summary/summary_pass.h"
 #include "summary_view.h"
+#include "timeline_view.h"
 
 void TMainForm::SummaryBtnClick(QObject *)
 {
@@ -49,8 +50,12 @@ void TMainForm::SummaryBtnClick(QObject *)
                          [this](const QByteArray &statement) {
                              ui::RunHandler([&] { ShowGroup(statement.toStdString()); });
                          });
+        QObject::connect(SummaryView, &TSummaryView::TimelineWanted, this,
+                         [this](const QByteArray &statement) {
+                             ui::RunHandler([&] { ShowGroupTimeline(statement.toStdString()); });
+                         });
     }
-    SummaryView->ShowGroups(summary.Groups(), summary.Statements(), LogCodec());
+    SummaryView->ShowGroups(summary.Groups(), summary.Statements(), LogCodec(), GridMode);
     SummaryView->show();
     SummaryView->raise();
 }
@@ -59,4 +64,18 @@ void TMainForm::ShowGroup(const std::string &statement)
 {
     GroupFilter = statement;
     ApplyFilter(false);
+}
+
+// The timeline with a group's statements as the events selected; with none,
+// the timeline as its own button opens it.
+void TMainForm::ShowGroupTimeline(const std::string &statement)
+{
+    if (statement.empty()) {
+        TimelineBtnClick(nullptr);
+        return;
+    }
+    TimelineView->show();
+    TimelineView->raise();
+    TimelineView->activateWindow();
+    ShowGroup(statement);
 }

@@ -1,5 +1,7 @@
 #include "summary_view.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -58,40 +60,55 @@ TSummaryView::TSummaryView(QWidget *parent) : QWidget(parent, Qt::Window)
     setObjectName("SummaryView");
     setWindowTitle("Statement Summary");
     resize(900, 420);
-    SummaryTable = new QTableWidget(0, kSummaryColumns, this);
+    SummaryTable = new QTableWidget(this);
     SummaryTable->setObjectName("SummaryTable");
-    QStringList headers;
-    for (const std::string_view name : kSummaryColumnNames)
-        headers << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    SummaryTable->setHorizontalHeaderLabels(headers);
+    SetColumns(SummaryColumnsOf(false));
     SummaryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     SummaryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SummaryTable->verticalHeader()->hide();
+    GroupTimelineBtn = new QPushButton("&Timeline...", this);
+    GroupTimelineBtn->setObjectName("GroupTimelineBtn");
     ExportBtn = new QPushButton("&Export CSV...", this);
     ExportBtn->setObjectName("ExportBtn");
     SummaryStatus = new QLabel(this);
     SummaryStatus->setObjectName("SummaryStatus");
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(SummaryStatus, 1);
+    bottom->addWidget(GroupTimelineBtn);
     bottom->addWidget(ExportBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(SummaryTable);
     layout->addLayout(bottom);
     ui::Connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(ExportBtn); });
+    ui::Connect(GroupTimelineBtn, &QPushButton::clicked, this,
+                [this] { GroupTimelineBtnClick(GroupTimelineBtn); });
     QObject::connect(SummaryTable, &QTableWidget::cellDoubleClicked, this,
                      [this](int row, int) { SummaryTableDblClick(SummaryTable, row); });
 }
 
+void TSummaryView::SetColumns(std::vector<SummaryColumn> columns)
+{
+    Columns = std::move(columns);
+    SummaryTable->setColumnCount(static_cast<int>(Columns.size()));
+    QStringList headers;
+    for (const SummaryColumn column : Columns) {
+        const std::string_view name = kSummaryColumnNames[static_cast<std::size_t>(column)];
+        headers << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    SummaryTable->setHorizontalHeaderLabels(headers);
+}
+
 void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t statements,
-                              const ui::TextCodec &codec)
+                              const ui::TextCodec &codec, bool tabForm)
 {
     SummaryTable->setSortingEnabled(false);
     SummaryTable->clearContents();
+    SetColumns(SummaryColumnsOf(tabForm));
     SummaryTable->setRowCount(static_cast<int>(groups.size()));
     for (int row = 0; row < static_cast<int>(groups.size()); ++row) {
         const std::string &statement = groups[std::size_t(row)].Statement;
-        for (int c = 0; c < kSummaryColumns; ++c) {
-            const auto column = static_cast<SummaryColumn>(c);
+        for (int c = 0; c < SummaryTable->columnCount(); ++c) {
+            const SummaryColumn column = Columns[static_cast<std::size_t>(c)];
             SummaryTable->setItem(
                 row, c,
                 new CellItem(SummaryCell(groups[std::size_t(row)], column, statements), column,
@@ -101,7 +118,8 @@ void TSummaryView::ShowGroups(std::vector<SummaryGroup> groups, std::int64_t sta
         }
     }
     SummaryTable->setSortingEnabled(true);
-    SummaryTable->sortItems(static_cast<int>(SummaryColumn::Count), Qt::DescendingOrder);
+    const auto count = std::find(Columns.begin(), Columns.end(), SummaryColumn::Count);
+    SummaryTable->sortItems(static_cast<int>(count - Columns.begin()), Qt::DescendingOrder);
     SummaryStatus->setText(ui::GroupedNumber(statements) + " statements in " +
                            ui::GroupedNumber(static_cast<std::int64_t>(groups.size())) + " groups");
 }
@@ -119,19 +137,26 @@ void TSummaryView::SummaryTableDblClick(QObject *, int Row)
     emit GroupChosen(SummaryTable->item(Row, 0)->data(Qt::UserRole).toByteArray());
 }
 
+void TSummaryView::GroupTimelineBtnClick(QObject *)
+{
+    const QTableWidgetItem *current = SummaryTable->currentItem();
+    emit TimelineWanted(current && current->isSelected() ? current->data(Qt::UserRole).toByteArray()
+                                                         : QByteArray());
+}
+
 void TSummaryView::ExportBtnClick(QObject *)
 {
     const auto name = ui::Dialogs().SaveFile(this, {"Export Summary", {}, "summary.csv"});
     if (!name)
         return;
     QByteArray csv;
-    for (int c = 0; c < kSummaryColumns; ++c) {
+    for (int c = 0; c < SummaryTable->columnCount(); ++c) {
         csv += c ? "," : "";
         AppendCsvField(SummaryTable->horizontalHeaderItem(c)->text(), csv);
     }
     csv += "\r\n";
     for (int row = 0; row < SummaryTable->rowCount(); ++row) {
-        for (int c = 0; c < kSummaryColumns; ++c) {
+        for (int c = 0; c < SummaryTable->columnCount(); ++c) {
             csv += c ? "," : "";
             AppendCsvField(SummaryTable->item(row, c)->text(), csv);
         }

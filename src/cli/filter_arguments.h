@@ -15,7 +15,7 @@
 // What the command writes on standard output.
 enum class OutputFormat {
     Lines,    // the lines that pass, as the window saves them
-    Grid,     // the grid's ten columns as tab-separated values, with a header line
+    Grid,     // the grid's columns as tab-separated values, with a header line
     Json,     // one JSON object per line or row
     Count,    // the number of lines that pass
     Users,    // the Users tree, one connection per line

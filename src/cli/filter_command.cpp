@@ -68,7 +68,8 @@ Filters:
 Output (one of them; by default the lines, each ending in CR LF, in the
 log's encoding with its byte order mark, as the window saves them):
   --lf               end the lines with LF alone
-  --grid             the grid's ten columns as tab-separated values, with a
+  --grid             the grid's fourteen columns (the last four duration,
+                     CPU, reads and writes) as tab-separated values, with a
                      header line (tab-delimited logs only)
   --json             one JSON object per line or row, with its line number
                      (UTF-8 whatever the log's encoding)
@@ -81,7 +82,9 @@ log's encoding with its byte order mark, as the window saves them):
                      connections top_user duration duration_mean
                      duration_max cpu reads writes statement example, as
                      tab-separated values (with --json, one object per
-                     group); most frequent first
+                     group); most frequent first. For a tab-delimited log
+                     cpu, reads and writes each come with their _mean and
+                     _max after them
   --sort COLUMN      with --summary: by that column (numbers most first)
   --timeline         events over time, as TSV with the header
                      start, events, selected: a row per bucket
@@ -207,12 +210,13 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
         throw IoError(logName + ": " + std::string(reason));
     }
     if (command.Summary) {
-        std::vector<SummaryGroup> groups = summary.Groups();
+        // The groups are written one at a time, in the order of their numbers.
+        std::vector<std::uint32_t> order = summary.ByCount();
         if (command.SortBy)
-            SortSummary(groups, *command.SortBy);
-        WriteSummary(groups, summary.Statements(), command.Format == OutputFormat::Json, encoding,
-                     out);
-        return !groups.empty();
+            SortSummary(summary, order, *command.SortBy);
+        WriteSummary(summary, order, SummaryColumnsOf(grid), command.Format == OutputFormat::Json,
+                     encoding, out);
+        return !order.empty();
     }
     if (command.Format == OutputFormat::Count)
         WriteCount(output.Written(), out);

@@ -4,35 +4,43 @@
 
 namespace {
 
-void WriteTsv(const std::vector<SummaryGroup> &groups, std::int64_t statements, OutputWriter &out)
+std::string_view NameOf(SummaryColumn column)
+{
+    return kSummaryColumnNames[static_cast<std::size_t>(column)];
+}
+
+void WriteTsv(const StatementSummary &summary, const std::vector<std::uint32_t> &order,
+              const std::vector<SummaryColumn> &columns, OutputWriter &out)
 {
     std::string &buffer = out.Buffer();
-    for (int c = 0; c < kSummaryColumns; ++c) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
         buffer += c ? "\t" : "";
-        buffer += kSummaryColumnNames[c];
+        buffer += NameOf(columns[c]);
     }
     buffer += '\n';
-    for (const SummaryGroup &group : groups) {
-        for (int c = 0; c < kSummaryColumns; ++c) {
+    for (const std::uint32_t index : order) {
+        const SummaryGroup group = summary.Group(index);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             buffer += c ? "\t" : "";
-            formats::AppendTsvField(SummaryCell(group, SummaryColumn(c), statements), buffer);
+            formats::AppendTsvField(SummaryCell(group, columns[c], summary.Statements()), buffer);
         }
         buffer += '\n';
         out.FlushIfFull();
     }
 }
 
-void WriteJson(const std::vector<SummaryGroup> &groups, std::int64_t statements,
-               TextEncoding encoding, OutputWriter &out)
+void WriteJson(const StatementSummary &summary, const std::vector<std::uint32_t> &order,
+               const std::vector<SummaryColumn> &columns, TextEncoding encoding, OutputWriter &out)
 {
     std::string &buffer = out.Buffer();
-    for (const SummaryGroup &group : groups) {
+    for (const std::uint32_t index : order) {
+        const SummaryGroup group = summary.Group(index);
         buffer += '{';
-        for (int c = 0; c < kSummaryColumns; ++c) {
-            const auto column = SummaryColumn(c);
-            const std::string cell = SummaryCell(group, column, statements);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const SummaryColumn column = columns[c];
+            const std::string cell = SummaryCell(group, column, summary.Statements());
             buffer += c ? ",\"" : "\"";
-            buffer += kSummaryColumnNames[c];
+            buffer += NameOf(column);
             buffer += "\":";
             if (!IsNumericSummaryColumn(column))
                 formats::AppendJsonString(cell, buffer, encoding);
@@ -46,11 +54,12 @@ void WriteJson(const std::vector<SummaryGroup> &groups, std::int64_t statements,
 
 } // namespace
 
-void WriteSummary(const std::vector<SummaryGroup> &groups, std::int64_t statements, bool json,
-                  TextEncoding encoding, OutputWriter &out)
+void WriteSummary(const StatementSummary &summary, const std::vector<std::uint32_t> &order,
+                  const std::vector<SummaryColumn> &columns, bool json, TextEncoding encoding,
+                  OutputWriter &out)
 {
     if (json)
-        WriteJson(groups, statements, encoding, out);
+        WriteJson(summary, order, columns, encoding, out);
     else
-        WriteTsv(groups, statements, out);
+        WriteTsv(summary, order, columns, out);
 }

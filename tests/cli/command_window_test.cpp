@@ -307,10 +307,7 @@ void CommandWindowTest::commandMatchesTheWindow()
         summary.removeFirst();
         std::sort(groups.begin(), groups.end());
         std::sort(summary.begin(), summary.end());
-        // The summary under a time range is not compared yet: in the text
-        // form the window's and the command's groups still differ there.
-        if (c.From.isEmpty() && c.To.isEmpty())
-            QVERIFY2(groups == summary, describe);
+        QVERIFY2(groups == summary, describe);
 
         const QString saved = f.dir.filePath("saved.txt");
         f.dialogs.FileAnswers = {saved};
@@ -346,7 +343,7 @@ void CommandWindowTest::commandMatchesTheWindow()
                 QCOMPARE(object.value("text").toString(), codec.ToQString(f.form->Filtered()[i]));
                 continue;
             }
-            for (int col = 0; col < 10; ++col)
+            for (int col = 0; col < kGridColumns; ++col)
                 QCOMPARE(object.value(cells.Codec().ToQString(cells.Cell(col, 0))).toString(),
                          cells.Codec().ToQString(cells.Cell(col, i + 1)));
         }
@@ -359,7 +356,7 @@ void CommandWindowTest::commandMatchesTheWindow()
             QList<QByteArrayList> shown;
             for (std::int64_t r = 0; r < cells.RowCount() && (r == 0 || found > 0); ++r) {
                 QByteArrayList row;
-                for (int col = 0; col < 10; ++col)
+                for (int col = 0; col < kGridColumns; ++col)
                     row << Bytes(cells.Cell(col, r));
                 shown << row;
             }

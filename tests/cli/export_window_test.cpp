@@ -80,11 +80,14 @@ void ExportWindowTest::csvOfTheGridUnderItsColumnNames()
     f.Import(path);
     QCOMPARE(
         SavedAs(f, "out.CSV"),
-        QByteArray("\"Type\",\"DB User\",\"ID\",\"Date/Time\",\"Command\",\"Application\","
-                   "\"Login ID\",\"Terminal Id\",\"Domain\",\"Finish Date/Time\"\r\n"
-                   "\"SQL\",\"sa\",\"1\",\"d1\",\"select a, \"\"b\"\"\",\"app\",\"\",\"\",\"\","
-                   "\"f1\"\r\n"
-                   "\"SQL\",\"bob\",\"2\",\"d2\",\"select 2\",\"app\",\"\",\"\",\"\",\"f2\"\r\n"));
+        QByteArray(
+            "\"Type\",\"DB User\",\"ID\",\"Date/Time\",\"Command\",\"Application\","
+            "\"Login ID\",\"Terminal Id\",\"Domain\",\"Finish Date/Time\",\"Duration\","
+            "\"CPU\",\"Reads\",\"Writes\"\r\n"
+            "\"SQL\",\"sa\",\"1\",\"d1\",\"select a, \"\"b\"\"\",\"app\",\"\",\"\",\"\","
+            "\"f1\",\"\",\"\",\"\",\"\"\r\n"
+            "\"SQL\",\"bob\",\"2\",\"d2\",\"select 2\",\"app\",\"\",\"\",\"\",\"f2\",\"\",\"\","
+            "\"\",\"\"\r\n"));
 }
 
 void ExportWindowTest::csvOfTheTextForm()

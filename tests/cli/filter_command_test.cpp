@@ -82,7 +82,7 @@ TEST_F(FilterCommand, WritesEachOutputForm)
 {
     const std::string header =
         "Type\tDB User\tID\tDate/Time\tCommand\tApplication\tLogin ID\tTerminal Id\tDomain\t"
-        "Finish Date/Time\n";
+        "Finish Date/Time\tDuration\tCPU\tReads\tWrites\n";
     const OutputCase cases[] = {
         // The lines as the window saves them: trimmed, each ending in CR LF.
         {"select", {"--select"}, false, "SELECT * FROM customers\r\n", 0},
@@ -148,12 +148,14 @@ TEST_F(FilterCommand, WritesEachOutputForm)
         {"grid",
          {"--select", "--grid"},
          true,
-         header + "connect\tjoe\t12\t2001-02-03\tselect * from t\tapp\tlogin\tT1\tDOM\tfin\n" +
+         header +
+             "connect\tjoe\t12\t2001-02-03\tselect * from "
+             "t\tapp\tlogin\tT1\tDOM\tfin\t8\t9\t10\t11\n" +
              "SQL\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\\n-- a "
-             "note\tDOM\tfin\n" +
+             "note\tDOM\tfin\t8\t9\t10\t11\n" +
              // A line without a tab sets "Type" alone; the rest is its event's.
              "-- a note\tbob\t5\t2001-02-04\tselect 'C:\\\\tmp\\n\x80'\tapp\tlogin\tT1\\n-- a "
-             "note\tDOM\tfin\n",
+             "note\tDOM\tfin\t8\t9\t10\t11\n",
          0},
         {"grid lines",
          {"--select", "--limit", "1"},
@@ -169,7 +171,8 @@ TEST_F(FilterCommand, WritesEachOutputForm)
          "User\":\"bob\",\"ID\":\"5\",\"Date/Time\":\"2001-02-04\","
          "\"Command\":\"select 'C:\\\\tmp\\u000a\xE2\x82\xAC'\",\"Application\":\"app\","
          "\"Login ID\":\"login\",\"Terminal Id\":\"T1\\u000a-- a note\",\"Domain\":\"DOM\","
-         "\"Finish Date/Time\":\"fin\"}\n",
+         "\"Finish Date/Time\":\"fin\",\"Duration\":\"8\",\"CPU\":\"9\",\"Reads\":\"10\","
+         "\"Writes\":\"11\"}\n",
          0},
         // The window clears "Comments" for a tab-delimited log.
         {"comments ignored in grid", {"--comments", "--count"}, true, "0\n", 1},
@@ -195,34 +198,44 @@ TEST_F(FilterCommand, WritesTheStatementSummary)
                            TabLine("SQL", "bob", "5", "d0", "delete t") +
                            TabLine("SQL", "bob", "6", "d3", "select c from u"));
     const std::string text = Log("text.log", kTextLog);
+    // A text log's columns as they have always been; a tab-delimited log's
+    // give each figure its mean and maximum.
     const std::string header = "count\tshare\tfirst\tlast\tusers\tconnections\ttop_user\t"
                                "duration\tduration_mean\tduration_max\tcpu\treads\twrites\t"
                                "statement\texample\n";
+    const std::string tabHeader =
+        "count\tshare\tfirst\tlast\tusers\tconnections\ttop_user\tduration\tduration_mean\t"
+        "duration_max\tcpu\tcpu_mean\tcpu_max\treads\treads_mean\treads_max\twrites\t"
+        "writes_mean\twrites_max\tstatement\texample\n";
     const OutputCase cases[] = {
         {"tab, by count",
          {"--summary", "--all"},
          true,
-         header + "2\t50.00\td1\td2\t2\t2\tBOB(DOM/LOGIN)\t16\t8.00\t8\t18\t20\t22\t"
-                  "select a from t where b = ?\tselect a from t where b=1\n"
-                  "1\t25.00\td0\td0\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
-                  "delete t\tdelete t\n"
-                  "1\t25.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
-                  "select c from u\tselect c from u\n",
+         tabHeader +
+             "2\t50.00\td1\td2\t2\t2\tBOB(DOM/LOGIN)\t16\t8.00\t8\t18\t9.00\t9\t20\t10.00\t10\t"
+             "22\t11.00\t11\tselect a from t where b = ?\tselect a from t where b=1\n"
+             "1\t25.00\td0\td0\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t9.00\t9\t10\t10.00\t10\t"
+             "11\t11.00\t11\tdelete t\tdelete t\n"
+             "1\t25.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t9.00\t9\t10\t10.00\t10\t"
+             "11\t11.00\t11\tselect c from u\tselect c from u\n",
          0},
         {"filters and sort",
          {"--select", "--user", "bob(dom/login)", "--summary", "--sort", "statement"},
          true,
-         header + "1\t50.00\td2\td2\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
-                  "select a from t where b = ?\tSELECT a FROM t WHERE b = 'x'\n"
-                  "1\t50.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t10\t11\t"
-                  "select c from u\tselect c from u\n",
+         tabHeader +
+             "1\t50.00\td2\td2\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t9.00\t9\t10\t10.00\t10\t"
+             "11\t11.00\t11\tselect a from t where b = ?\tSELECT a FROM t WHERE b = 'x'\n"
+             "1\t50.00\td3\td3\t1\t1\tBOB(DOM/LOGIN)\t8\t8.00\t8\t9\t9.00\t9\t10\t10.00\t10\t"
+             "11\t11.00\t11\tselect c from u\tselect c from u\n",
          0},
         {"json",
          {"--delete", "--summary", "--json"},
          true,
          "{\"count\":1,\"share\":100.00,\"first\":\"d0\",\"last\":\"d0\",\"users\":1,"
          "\"connections\":1,\"top_user\":\"BOB(DOM/LOGIN)\",\"duration\":8,"
-         "\"duration_mean\":8.00,\"duration_max\":8,\"cpu\":9,\"reads\":10,\"writes\":11,"
+         "\"duration_mean\":8.00,\"duration_max\":8,\"cpu\":9,\"cpu_mean\":9.00,\"cpu_max\":9,"
+         "\"reads\":10,\"reads_mean\":10.00,\"reads_max\":10,\"writes\":11,"
+         "\"writes_mean\":11.00,\"writes_max\":11,"
          "\"statement\":\"delete t\",\"example\":\"delete t\"}\n",
          0},
         // A text statement runs to the next comment line; its date is the

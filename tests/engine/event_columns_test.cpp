@@ -21,12 +21,15 @@ const Lines kLog = {
 };
 
 const Row kBobRow = {"SQL", "BOB", "13", "03/16/99 11:00", "SELECT 1", "App",
-                     "bob", "WS2", "HQ", "03/16/99 11:00"};
-// The event's columns; each line shows its own "Type" and "Command".
+                     "bob", "WS2", "HQ", "03/16/99 11:00", "5",        "2",
+                     "0",   "0"};
+// The event's columns, its figures from its last line; each line shows its
+// own "Type" and "Command".
 Row JsmithRow(const std::string &type, const std::string &command)
 {
-    return {type,     "JSMITH", "12",  "03/15/99 10:01", command,
-            "Orders", "jsmith", "WS1", "CORP",           "03/15/99 10:02"};
+    return {type,     "JSMITH", "12",   "03/15/99 10:01", command, "Orders",
+            "jsmith", "WS1",    "CORP", "03/15/99 10:02", "83",    "41",
+            "12",     "3"};
 }
 
 const std::size_t kReadSizes[] = {BlockReader::kReadSize, 7, 40, 90};

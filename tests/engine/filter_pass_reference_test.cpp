@@ -5,6 +5,7 @@
 #include "pass_harness.h"
 #include "plain_text.h"
 #include "random_picks.h"
+#include "reference.h"
 #include "statements.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using reference::plain::Upper;
 
 void RSplit(const std::string &lineText, Row &cols, Row &upper)
 {
-    static const int column[] = {0, 1, -1, 2, 3, 9, 5, 4, -1, -1, -1, -1, 8, 6, 7};
+    const auto &column = reference::kColumnOfField;
     std::string rest = lineText;
     for (int field = 0; !rest.empty(); ++field) {
         const auto tab = rest.find('\t');
@@ -139,7 +140,7 @@ PassResult Reference(const PassSetup &s)
         Row eventCols = cols, eventUpper = upper;
         if (starts) {
             const std::vector<std::string> fields = reference::EventFields(trimmed, i);
-            static const int column[] = {0, 1, -1, 2, 3, 9, 5, 4, -1, -1, -1, -1, 8, 6, 7};
+            const auto &column = reference::kColumnOfField;
             for (std::size_t f = 0; f < fields.size() && f < 15; ++f)
                 if (column[f] >= 0) {
                     eventCols[static_cast<std::size_t>(column[f])] = fields[f];

@@ -371,11 +371,11 @@ TEST(FilterPass, GridRowsAndFilteredLines)
                    Record("Exec", "Joe", "5", "2001", "update t")};
     const PassResult r = RunPass(setup);
     ASSERT_EQ(r.Grid.size(), 2u);
-    EXPECT_EQ(r.Grid[0],
-              (Row{"Exec", "Joe", "5", "2001", "select *", "app", "log", "t", "dom", "end"}));
+    EXPECT_EQ(r.Grid[0], (Row{"Exec", "Joe", "5", "2001", "select *", "app", "log", "t", "dom",
+                              "end", "8", "9", "10", "11"}));
     // The short line keeps the command of the line before, and is selected by it.
-    EXPECT_EQ(r.Grid[1],
-              (Row{"exec", "bob", "7", "2001", "select *", "app", "log", "t", "dom", "end"}));
+    EXPECT_EQ(r.Grid[1], (Row{"exec", "bob", "7", "2001", "select *", "app", "log", "t", "dom",
+                              "end", "8", "9", "10", "11"}));
     EXPECT_EQ(r.Filtered,
               (Lines{Record("Exec", "Joe", "5", "2001", "select *"), "exec\tbob\tx\t7"}));
     EXPECT_EQ(r.Found, 2);

@@ -91,16 +91,12 @@ TEST(TextInUpper, AgreesWithSearchingTheUpperCaseCopy)
 // than the 2000 characters after its tab, within what the step before took.
 void PlainSplit(std::string_view line, TraceRecord &record)
 {
-    constexpr int kFieldColumn[] = {
-        kTypeCol,      kDbUserCol, -1, kIdCol, kDateTimeCol, kFinishDateTimeCol, kApplicationCol,
-        kCommandCol,   -1,         -1, -1,     -1,           kDomainCol,         kLoginIdCol,
-        kTerminalIdCol};
     std::string_view rest = line;
     for (int field = 0; !rest.empty() && field < 15; ++field) {
         const auto tab = rest.find('\t');
         const std::string_view value = rest.substr(0, tab);
         rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1, 2000);
-        const int column = kFieldColumn[field];
+        const int column = reference::kColumnOfField[field];
         if (column < 0)
             continue;
         record.RecordCols[column] = value;

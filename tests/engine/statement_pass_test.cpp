@@ -60,7 +60,8 @@ Row RecordOfLines(const Lines &lines, const Row &before = {})
 TEST(StatementRecord, JoinsTheCommandAndTakesTheRestFromTheLastLine)
 {
     const Row want = {"SQL", "sa",    "5",   "2001-02-03", "SELECT a\nFROM t\n\nWHERE b",
-                      "app", "login", "WS1", "CORP",       "2001-02-04"};
+                      "app", "login", "WS1", "CORP",       "2001-02-04",
+                      "47",  "11",    "1",   "0"};
     EXPECT_EQ(RecordOfLines({"SQL\tsa\t9\t5\t2001-02-03\t2001-02-04\tapp\tSELECT a", "FROM t", "",
                              "WHERE b\t47\t11\t1\t0\tCORP\tlogin\tWS1", "", ""}),
               want);
@@ -330,10 +331,13 @@ const Lines kEvents = {
     "SET a = 1\t3\t1\t0\t0\tHQ\tbob\tWS2",
 };
 const Row kSelectRow = {"SQL", "sa", "5",   "2001-02-03", "SELECT a, b\nFROM titles\nWHERE x = 1",
-                        "app", "sa", "WS1", "CORP",       "2001-02-04"};
-const Row kConnectRow = {"CONNECT", "bob", "6", "2001-02-05", "", "app2", "bob", "WS2", "HQ", ""};
+                        "app", "sa", "WS1", "CORP",       "2001-02-04",
+                        "47",  "11", "1",   "0"};
+const Row kConnectRow = {"CONNECT", "bob", "6", "2001-02-05", "", "app2", "bob",
+                         "WS2",     "HQ",  "",  "",           "", "",     ""};
 const Row kUpdateRow = {"RPC",  "bob", "6",   "2001-02-06", "UPDATE t\nSET a = 1",
-                        "app2", "bob", "WS2", "HQ",         "2001-02-06"};
+                        "app2", "bob", "WS2", "HQ",         "2001-02-06",
+                        "3",    "1",   "0",   "0"};
 
 TEST(StatementPass, TabFormEvents)
 {

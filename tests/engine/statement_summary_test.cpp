@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "pass_harness.h"
@@ -132,12 +133,35 @@ TEST(StatementSummary, TabFormAddsUpTheEventsFigures)
     EXPECT_EQ(group.Users, 2);
     EXPECT_EQ(group.Connections, 3);
     EXPECT_EQ(group.TopUser, "JOE(DOM/LOGIN)");
+    // Each figure's total, mean and maximum over the statements that have it.
     const std::pair<SummaryColumn, const char *> cells[] = {
-        {SummaryColumn::Duration, "60"},    {SummaryColumn::DurationMean, "20.00"},
-        {SummaryColumn::DurationMax, "30"}, {SummaryColumn::Cpu, "10"},
-        {SummaryColumn::Reads, "150"},      {SummaryColumn::Writes, "3"}};
+        {SummaryColumn::Duration, "60"},     {SummaryColumn::DurationMean, "20.00"},
+        {SummaryColumn::DurationMax, "30"},  {SummaryColumn::Cpu, "10"},
+        {SummaryColumn::CpuMean, "5.00"},    {SummaryColumn::CpuMax, "6"},
+        {SummaryColumn::Reads, "150"},       {SummaryColumn::ReadsMean, "50.00"},
+        {SummaryColumn::ReadsMax, "100"},    {SummaryColumn::Writes, "3"},
+        {SummaryColumn::WritesMean, "1.00"}, {SummaryColumn::WritesMax, "2"}};
     for (const auto &[column, text] : cells)
         EXPECT_EQ(SummaryCell(group, column, 3), text) << kSummaryColumnNames[int(column)];
+    // A group none of whose statements had a figure leaves its cells empty.
+    for (const SummaryColumn column :
+         {SummaryColumn::Cpu, SummaryColumn::CpuMean, SummaryColumn::CpuMax})
+        EXPECT_EQ(SummaryCell(SummaryGroup{}, column, 3), "");
+}
+
+TEST(StatementSummary, TextLogsKeepTheirColumnsTabLogsTakeEachFiguresMeanAndMax)
+{
+    const auto names = [](bool tab) {
+        std::string text;
+        for (const SummaryColumn column : SummaryColumnsOf(tab))
+            text += std::string(kSummaryColumnNames[static_cast<std::size_t>(column)]) + " ";
+        return text;
+    };
+    EXPECT_EQ(names(false), "count share first last users connections top_user duration "
+                            "duration_mean duration_max cpu reads writes statement example ");
+    EXPECT_EQ(names(true), "count share first last users connections top_user duration "
+                           "duration_mean duration_max cpu cpu_mean cpu_max reads reads_mean "
+                           "reads_max writes writes_mean writes_max statement example ");
 }
 
 TEST(StatementSummary, SummarisesOnlyWhatTheOptionsSelect)
@@ -164,23 +188,39 @@ TEST(StatementSummary, SummarisesOnlyWhatTheOptionsSelect)
 
 TEST(StatementSummary, SortsByAnyColumn)
 {
-    std::vector<SummaryGroup> groups(3);
-    groups[0].Statement = "b", groups[0].Count = 3, groups[0].Metrics[kCpu] = {5, 5, 1};
-    groups[1].Statement = "a", groups[1].Count = 2;
-    groups[2].Statement = "c", groups[2].Count = 1, groups[2].Metrics[kCpu] = {9, 9, 1};
-    const auto order = [&] {
+    // Groups b (3 statements, CPU 5 each), a (2, no CPU), c (1, CPU 9).
+    StatementSummary summary;
+    const auto add = [&](std::string_view text, std::optional<std::int64_t> cpu) {
+        StatementFacts facts;
+        facts.Text = text;
+        if (cpu) {
+            facts.Metrics[kCpu] = *cpu;
+            facts.MetricsPresent = 1u << kCpu;
+        }
+        summary.Add(facts);
+    };
+    for (int i = 0; i < 3; ++i)
+        add("b", 5);
+    add("a", std::nullopt);
+    add("a", std::nullopt);
+    add("c", 9);
+    std::vector<std::uint32_t> order = summary.ByCount();
+    const auto sorted = [&](SummaryColumn column) {
+        SortSummary(summary, order, column);
         std::string text;
-        for (const SummaryGroup &group : groups)
-            text += group.Statement;
+        for (const std::uint32_t index : order)
+            text += summary.Group(index).Statement;
         return text;
     };
-    SortSummary(groups, SummaryColumn::Cpu);
-    EXPECT_EQ(order(), "cba"); // a group without the figure last
-    SortSummary(groups, SummaryColumn::Statement);
-    EXPECT_EQ(order(), "abc");
-    SortSummary(groups, SummaryColumn::Count);
-    EXPECT_EQ(order(), "bac");
+    EXPECT_EQ(sorted(SummaryColumn::Count), "bac");
+    EXPECT_EQ(sorted(SummaryColumn::Cpu), "bca"); // a group without the figure last
+    EXPECT_EQ(sorted(SummaryColumn::CpuMean), "cba");
+    EXPECT_EQ(sorted(SummaryColumn::CpuMax), "cba");
+    EXPECT_EQ(sorted(SummaryColumn::Statement), "abc");
+    // Equal cells keep the order they had.
+    EXPECT_EQ(sorted(SummaryColumn::Users), "abc");
     EXPECT_EQ(SummaryColumnNamed("duration_mean"), SummaryColumn::DurationMean);
+    EXPECT_EQ(SummaryColumnNamed("writes_max"), SummaryColumn::WritesMax);
     EXPECT_FALSE(SummaryColumnNamed("Count"));
 }
 

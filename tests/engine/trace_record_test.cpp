@@ -57,10 +57,11 @@ void ExpectSplit(const std::string &raw, const std::map<GridColumn, std::string>
 TEST(SplitRecord, FieldTableAndCarryOver)
 {
     const std::map<GridColumn, std::string> all15 = {
-        {kTypeCol, "f0"},       {kDbUserCol, "f1"},         {kIdCol, "f3"},
-        {kDateTimeCol, "f4"},   {kFinishDateTimeCol, "f5"}, {kApplicationCol, "f6"},
-        {kCommandCol, "f7"},    {kDomainCol, "f12"},        {kLoginIdCol, "f13"},
-        {kTerminalIdCol, "f14"}};
+        {kTypeCol, "f0"},     {kDbUserCol, "f1"},         {kIdCol, "f3"},
+        {kDateTimeCol, "f4"}, {kFinishDateTimeCol, "f5"}, {kApplicationCol, "f6"},
+        {kCommandCol, "f7"},  {kDurationCol, "f8"},       {kCpuCol, "f9"},
+        {kReadsCol, "f10"},   {kWritesCol, "f11"},        {kDomainCol, "f12"},
+        {kLoginIdCol, "f13"}, {kTerminalIdCol, "f14"}};
 
     ExpectSplit("a\tb\t\td", {{kTypeCol, "a"}, {kDbUserCol, "b"}, {kIdCol, "d"}}, "four fields");
     ExpectSplit("\ta\tb", {{kTypeCol, "a"}, {kDbUserCol, "b"}}, "leading tab");
@@ -70,6 +71,11 @@ TEST(SplitRecord, FieldTableAndCarryOver)
                 "fields keep their blanks");
     ExpectSplit(Join(Fields(15)), all15, "15 fields");
     ExpectSplit(Join(Fields(20)), all15, "20 fields");
+    // Ten fields: Duration and CPU are written, Reads and Writes carry over.
+    auto ten = all15;
+    for (const GridColumn beyond : {kReadsCol, kWritesCol, kDomainCol, kLoginIdCol, kTerminalIdCol})
+        ten.erase(beyond);
+    ExpectSplit(Join(Fields(10)), ten, "ten fields");
 
     auto twoTrailing = Fields(15);
     twoTrailing[13] = twoTrailing[14] = "";

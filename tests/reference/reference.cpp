@@ -18,8 +18,6 @@ std::int64_t Find(std::string_view needle, std::string_view haystack)
 // Field by field, each rest cut to the 2000 characters after its tab.
 void SplitRecord(std::string_view LineText, TraceRecord &record)
 {
-    // The column of each field, -1 for those not shown.
-    constexpr int kColumnOfField[] = {0, 1, -1, 2, 3, 9, 5, 4, -1, -1, -1, -1, 8, 6, 7};
     constexpr std::size_t kRestLimit = 2000;
     std::string_view rest = LineText;
     for (std::size_t field = 0; !rest.empty(); ++field) {

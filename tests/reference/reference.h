@@ -20,6 +20,10 @@ namespace reference {
 // it does not occur or when `needle` is empty.
 std::int64_t Find(std::string_view needle, std::string_view haystack);
 
+// The grid column of each field of a tab-delimited line, -1 for those not
+// shown, written out rather than derived from the engine's tables.
+inline constexpr int kColumnOfField[] = {0, 1, -1, 2, 3, 9, 5, 4, 10, 11, 12, 13, 8, 6, 7};
+
 // Splits one trimmed tab-delimited line into the record: the columns the line
 // has are written, the others keep their values.
 void SplitRecord(std::string_view LineText, TraceRecord &record);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plain_text.h"
+#include "reference.h"
 
 namespace reference {
 
@@ -189,7 +190,7 @@ WholeOutput WholeStatements(const WholeInput &in)
         std::string subject, type;
         if (in.Grid) {
             const Joined j = Join(lines);
-            static const int column[] = {0, 1, -1, 2, 3, 9, 5, 4, -1, -1, -1, -1, 8, 6, 7};
+            const auto &column = reference::kColumnOfField;
             for (std::size_t f = 0; f < j.Fields.size() && f < 15; ++f)
                 if (column[f] >= 0)
                     cols[static_cast<std::size_t>(column[f])] = j.Fields[f];

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "records/filter_options.h"
+#include "records/trace_record.h"
 
 // The pass with "Whole statements" ticked, done the plain way: the log is cut
 // into statements first, each statement's lines joined and upper-cased, and
 // then judged and written. No stop on a full box, no Users tree.
 namespace reference {
 
-using Columns = std::array<std::string, 10>;
+using Columns = std::array<std::string, kGridColumns>;
 
 struct WholeInput {
     std::vector<std::string> Lines; // as in the log, untrimmed

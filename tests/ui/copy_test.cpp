@@ -14,7 +14,7 @@ const QByteArray kTabLog = "SQL\tsa\t\t1\td1\tf1\tapp\tselect a, \"b\"\r\n"
                            "SQL\tjoe\t\t3\td3\tf3\tapp\tselect 3\r\n";
 const QString kHeader =
     "Type\tDB User\tID\tDate/Time\tCommand\tApplication\tLogin ID\tTerminal Id\tDomain\t"
-    "Finish Date/Time\n";
+    "Finish Date/Time\tDuration\tCPU\tReads\tWrites\n";
 
 QString Clipboard()
 {
@@ -69,7 +69,7 @@ void CopyTest::gridCopiesSelectedRowsUnderTheColumnNames()
     // One cell selected: its whole row goes.
     ClickCell(f, 1, 4);
     QTest::keyClick(f.Grid(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(Clipboard(), kHeader + "SQL\tbob\t2\td2\tselect 2\tapp\t\t\t\tf2\n");
+    QCOMPARE(Clipboard(), kHeader + "SQL\tbob\t2\td2\tselect 2\tapp\t\t\t\tf2\t\t\t\t\n");
     // Select All from the menu, Copy from the menu: every row.
     f.ResultsMenuClick(f.Grid()->viewport(), "SelectAllAction");
     f.ResultsMenuClick(f.Grid()->viewport(), "CopyAction");
@@ -86,15 +86,15 @@ void CopyTest::shiftExtendsTheGridSelection()
     QTest::keyClick(f.Grid(), Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(f.Grid(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(Clipboard().split('\n').mid(1, 2).join('|'),
-             QString("SQL\tsa\t1\td1\tselect a, \"b\"\tapp\t\t\t\tf1|"
-                     "SQL\tbob\t2\td2\tselect 2\tapp\t\t\t\tf2"));
+             QString("SQL\tsa\t1\td1\tselect a, \"b\"\tapp\t\t\t\tf1\t\t\t\t|"
+                     "SQL\tbob\t2\td2\tselect 2\tapp\t\t\t\tf2\t\t\t\t"));
     // Shift+click reaches the third row; a plain click starts again.
     ClickCell(f, 2, 3, Qt::ShiftModifier);
     QTest::keyClick(f.Grid(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(Clipboard().count('\n'), 4);
     ClickCell(f, 2, 0);
     QTest::keyClick(f.Grid(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(Clipboard(), kHeader + "SQL\tjoe\t3\td3\tselect 3\tapp\t\t\t\tf3\n");
+    QCOMPARE(Clipboard(), kHeader + "SQL\tjoe\t3\td3\tselect 3\tapp\t\t\t\tf3\t\t\t\t\n");
 }
 
 void CopyTest::gridRowsAsCsv()
@@ -106,9 +106,10 @@ void CopyTest::gridRowsAsCsv()
     f.ResultsMenuClick(f.Grid()->viewport(), "CsvAction");
     QCOMPARE(Clipboard(),
              QString("\"Type\",\"DB User\",\"ID\",\"Date/Time\",\"Command\",\"Application\","
-                     "\"Login ID\",\"Terminal Id\",\"Domain\",\"Finish Date/Time\"\r\n"
+                     "\"Login ID\",\"Terminal Id\",\"Domain\",\"Finish Date/Time\",\"Duration\","
+                     "\"CPU\",\"Reads\",\"Writes\"\r\n"
                      "\"SQL\",\"sa\",\"1\",\"d1\",\"select a, \"\"b\"\"\",\"app\",\"\",\"\",\"\","
-                     "\"f1\"\r\n"));
+                     "\"f1\",\"\",\"\",\"\",\"\"\r\n"));
 }
 
 void CopyTest::menuOffersCsvForTheGridOnly()

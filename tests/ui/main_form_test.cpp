@@ -132,10 +132,12 @@ void MainFormTest::importsATabDelimitedLog()
         QVERIFY(!f.Get<QCheckBox>(box)->isChecked());
     }
     QVERIFY(!f.Results()->WordWrap());
-    const QStringList headers = {"Type",    "DB User",         "ID",       "Date/Time",
-                                 "Command", "Application",     "Login ID", "Terminal Id",
-                                 "Domain",  "Finish Date/Time"};
-    for (int c = 0; c < 10; ++c)
+    const QStringList headers = {
+        "Type",        "DB User",  "ID",          "Date/Time", "Command",
+        "Application", "Login ID", "Terminal Id", "Domain",    "Finish Date/Time",
+        "Duration",    "CPU",      "Reads",       "Writes"};
+    QCOMPARE(f.Grid()->model()->columnCount(), headers.size());
+    for (int c = 0; c < headers.size(); ++c)
         QCOMPARE(f.Grid()->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
 }
 

@@ -12,11 +12,8 @@
 
 namespace {
 
-const QStringList kHeaders = {"Type",    "DB User",         "ID",       "Date/Time",
-                              "Command", "Application",     "Login ID", "Terminal Id",
-                              "Domain",  "Finish Date/Time"};
-
-// One line of a tab-delimited log, its fields in the order the log has them.
+// One line of a tab-delimited log, its fields in the order the log has them;
+// duration, CPU, reads and writes left empty.
 QByteArray Record(const QByteArray &type, const QByteArray &user, const QByteArray &id,
                   const QByteArray &date, const QByteArray &command,
                   const QByteArray &domain = "DOM", const QByteArray &login = "login",
@@ -52,14 +49,14 @@ QString Range(int from, int to)
     return QString("Range: %1 to %2").arg(from).arg(to);
 }
 
-// The grid's data rows, each as its ten cells joined by "|".
+// The grid's data rows, each as its cells joined by "|".
 QStringList GridRowTexts(const FormFixture &f)
 {
     QStringList rows;
     const ui::GridCells &cells = f.Grid()->Cells();
     for (std::int64_t r = 1; r < cells.RowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < 10; ++c)
+        for (int c = 0; c < kGridColumns; ++c)
             row << QString::fromUtf8(cells.Cell(c, r).data(),
                                      static_cast<qsizetype>(cells.Cell(c, r).size()));
         rows << row.join('|');
@@ -106,6 +103,8 @@ private slots:
     void treeSelectionFiltersTheGridForm_data();
     void treeSelectionFiltersTheGridForm();
     void columnWidthsFollowTheLongestText();
+    void figuresStandAtTheGridsRight_data();
+    void figuresStandAtTheGridsRight();
     void rightClickChoosesTheFontOfBothDisplays_data();
     void rightClickChoosesTheFontOfBothDisplays();
     void requestDuringAPassRunsAfterIt();
@@ -327,7 +326,7 @@ void PassWindowTest::gridForm()
         QCOMPARE(grid[i].section('|', 3, 3), fields[4]);
     }
     if (filtered == 0)
-        QCOMPARE(grid, QStringList{"|||||||||"});
+        QCOMPARE(grid, QStringList{QString(kGridColumns - 1, '|')});
     QVERIFY(f.dialogs.Errors.isEmpty());
 }
 
@@ -413,13 +412,55 @@ void PassWindowTest::treeSelectionFiltersTheGridForm()
     QCOMPARE(f.FilteredLines().size(), commands.size());
 }
 
+void PassWindowTest::figuresStandAtTheGridsRight_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("rows"); // Type, Command and the four figures
+    // Every line of the event written over three lines shows the figures
+    // that stand on its last; an event without them keeps the ones before.
+    QTest::newRow("line by line") << QStringList{"AllChk"}
+                                  << QStringList{
+                                         "SQL|select 1|5|2|70|1", "SQL|SELECT name|83|41|12|3",
+                                         "FROM customers|SELECT name|83|41|12|3",
+                                         "WHERE id = 1|T|83|41|12|3", "CONNECT|T|83|41|12|3"};
+    QTest::newRow("whole statements")
+        << QStringList{"AllChk", "WholeChk"}
+        << QStringList{"SQL|select 1|5|2|70|1",
+                       "SQL|SELECT name\nFROM customers\nWHERE id = 1|83|41|12|3",
+                       "CONNECT|SELECT name\nFROM customers\nWHERE id = 1|83|41|12|3"};
+}
+
+void PassWindowTest::figuresStandAtTheGridsRight()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, rows);
+    const QByteArray log =
+        "SQL\tsa\t\t5\t03/15/99 10:00\tfin\tapp\tselect 1\t5\t2\t70\t1\tD\tl\tT\r\n"
+        "SQL\tsa\t\t7\t03/15/99 10:01\tfin\tapp\tSELECT name\r\n"
+        "FROM customers\r\n"
+        "WHERE id = 1\t83\t41\t12\t3\tD\tl\tT\r\n"
+        "CONNECT\tbob\t\t9\t03/15/99 10:02\r\n";
+    FormFixture f;
+    SetOptions(f, boxes, "", "", "", 0);
+    f.Import(f.WriteLog("t.log", log));
+    QStringList shown;
+    for (const QString &row : GridRowTexts(f)) {
+        const QStringList cells = row.split('|');
+        shown << (QStringList{cells[kTypeCol], cells[kCommandCol]} + cells.mid(kDurationCol))
+                     .join('|');
+    }
+    QCOMPARE(shown, rows);
+    for (int c = kDurationCol; c <= kWritesCol; ++c)
+        QVERIFY(f.Grid()->ColWidth(c) > 0);
+}
+
 void PassWindowTest::columnWidthsFollowTheLongestText()
 {
     FormFixture f;
     QList<int> startUp;
-    for (int c = 0; c < 10; ++c)
+    for (int c = 0; c < kGridColumns; ++c)
         startUp << f.Grid()->ColWidth(c);
-    QCOMPARE(startUp, QList<int>({64, 64, 64, 68, 194, 64, 64, 64, 64, 64}));
+    QCOMPARE(startUp, QList<int>({64, 64, 64, 68, 194, 64, 64, 64, 64, 64, 64, 64, 64, 64}));
     QCOMPARE(f.Grid()->DefaultRowHeight(), 24);
 
     f.SetChecked("SelectChk", true);
@@ -437,11 +478,12 @@ void PassWindowTest::columnWidthsFollowTheLongestText()
     f.Grid()->SetColWidth(4, 150);
     f.Click("FilterBtn");
 
-    const QList<int> longest = {4, 23, 12, 17, 0, 11, 8, 11, 6, 16};
+    // The figures' columns are empty: their headers size them.
+    const QList<int> longest = {4, 23, 12, 17, 0, 11, 8, 11, 6, 16, 8, 3, 5, 6};
     const int x = QFontMetrics(f.Grid()->font()).horizontalAdvance('X');
     const int extra = 4 + f.Grid()->CellMargins();
     const QAbstractItemView *view = f.Grid();
-    for (int c = 0; c < 10; ++c) {
+    for (int c = 0; c < kGridColumns; ++c) {
         if (c == 4)
             continue;
         QCOMPARE(f.Grid()->ColWidth(c), longest[c] * x + extra);

@@ -13,7 +13,8 @@
 
 const std::array<std::string_view, kGridColumns> kGridHeaders = {
     "Type",        "DB User",  "ID",          "Date/Time", "Command",
-    "Application", "Login ID", "Terminal Id", "Domain",    "Finish Date/Time"};
+    "Application", "Login ID", "Terminal Id", "Domain",    "Finish Date/Time",
+    "Duration",    "CPU",      "Reads",       "Writes"};
 
 namespace {
 
@@ -22,9 +23,9 @@ constexpr int kNone = -1;
 
 // The grid column of each field of the line, by field number.
 constexpr int kFieldColumn[] = {
-    kTypeCol,        kDbUserCol,  kNone,         kIdCol, kDateTimeCol, kFinishDateTimeCol,
-    kApplicationCol, kCommandCol, kNone,         kNone,  kNone,        kNone,
-    kDomainCol,      kLoginIdCol, kTerminalIdCol};
+    kTypeCol,           kDbUserCol,      kNone,       kIdCol,       kDateTimeCol,
+    kFinishDateTimeCol, kApplicationCol, kCommandCol, kDurationCol, kCpuCol,
+    kReadsCol,          kWritesCol,      kDomainCol,  kLoginIdCol,  kTerminalIdCol};
 constexpr int kFieldsRead = RecordLayout::kFieldsRead;
 static_assert(std::size(kFieldColumn) == kFieldsRead);
 static_assert(kFieldColumn[RecordLayout::kFieldsToCommand - 1] == kCommandCol &&

@@ -7,7 +7,8 @@
 
 #include "text/text_encoding.h"
 
-// The ten display columns of a tab-delimited line, in the grid's order.
+// The display columns of a tab-delimited line, in the grid's order: the ten
+// the grid began with, then the event's four figures at its right.
 enum GridColumn : int {
     kTypeCol = 0,
     kDbUserCol = 1,
@@ -19,8 +20,12 @@ enum GridColumn : int {
     kTerminalIdCol = 7,
     kDomainCol = 8,
     kFinishDateTimeCol = 9,
+    kDurationCol = 10,
+    kCpuCol = 11,
+    kReadsCol = 12,
+    kWritesCol = 13,
 };
-constexpr int kGridColumns = 10;
+constexpr int kGridColumns = 14;
 
 extern const std::array<std::string_view, kGridColumns> kGridHeaders;
 
@@ -60,7 +65,8 @@ public:
     // The fields up to "Command", the last of the columns that classify a line.
     static constexpr int kFieldsToCommand = 8;
     // The field of the line that holds each column.
-    static constexpr int kFieldOfColumn[kGridColumns] = {0, 1, 3, 4, 7, 6, 13, 14, 12, 5};
+    static constexpr int kFieldOfColumn[kGridColumns] = {0,  1,  3, 4, 7, 6,  13,
+                                                         14, 12, 5, 8, 9, 10, 11};
 
     RecordLayout() = default;
     // Only the first `fieldLimit` fields are looked for: the scan stops there.

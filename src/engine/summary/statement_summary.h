@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // What the log tells of one statement, as the summary takes it; the views
@@ -47,38 +46,48 @@ struct SummaryGroup {
 // The first and last of two dates, compared as the log writes them.
 bool DateBefore(std::string_view a, std::string_view b);
 
-// Statements grouped by their normalised text. Memory grows with the groups
-// and the users and connections of each, not with the statements.
+// Statements grouped by their normalised text. Memory grows with the groups,
+// not with the statements: a group is held in a few hundred bytes, its texts
+// in blocks that never move, its users and connections as numbers of texts
+// kept once for the whole log.
 class StatementSummary {
 public:
+    StatementSummary();
+    ~StatementSummary();
+    StatementSummary(const StatementSummary &) = delete;
+    StatementSummary &operator=(const StatementSummary &) = delete;
+
     void Add(const StatementFacts &statement);
 
     std::int64_t Statements() const { return statements_; }
-    std::size_t GroupCount() const { return groups_.size(); }
-    // By count, most first; equal counts by statement text.
+    std::size_t GroupCount() const { return count_; }
+    // Group `index`, numbered in the order the groups were first met.
+    SummaryGroup Group(std::size_t index) const;
+    // The groups' numbers by count, most first; equal counts by statement
+    // text.
+    std::vector<std::uint32_t> ByCount() const;
+    // The groups in that order.
     std::vector<SummaryGroup> Groups() const;
     // The normalised text a statement is grouped by.
     const std::string &KeyOf(std::string_view text);
 
 private:
-    // Texts looked up by view, so that a statement of a known group, user
-    // and connection allocates nothing.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const
-        {
-            return std::hash<std::string_view>()(s);
-        }
-    };
-    template <class T> using TextMap = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
+    struct Entry;
+    class Texts;
+    class TextIds;
 
-    struct Entry {
-        SummaryGroup Group;
-        TextMap<std::int64_t> UserCounts;
-        std::unordered_set<std::string, Hash, std::equal_to<>> Connections;
-    };
+    Entry &At(std::size_t index) const;
+    std::uint32_t FindOrAdd(const StatementFacts &statement);
+    void Grow();
 
-    TextMap<Entry> groups_;
+    // Entries in chunks that never move, numbered from 0.
+    std::vector<std::unique_ptr<Entry[]>> chunks_;
+    std::size_t count_ = 0;
+    // Open addressing: a group's number + 1, 0 for a free slot.
+    std::vector<std::uint32_t> slots_;
+    std::unique_ptr<Texts> texts_;
+    std::unique_ptr<TextIds> users_;
+    std::unique_ptr<TextIds> connections_;
     std::string key_;
     std::int64_t statements_ = 0;
 };

@@ -2,30 +2,32 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 const std::array<std::string_view, kSummaryColumns> kSummaryColumnNames = {
-    "count",       "share",    "first",    "last",          "users",
-    "connections", "top_user", "duration", "duration_mean", "duration_max",
-    "cpu",         "reads",    "writes",   "statement",     "example"};
+    "count",      "share",     "first",         "last",         "users",  "connections",
+    "top_user",   "duration",  "duration_mean", "duration_max", "cpu",    "cpu_mean",
+    "cpu_max",    "reads",     "reads_mean",    "reads_max",    "writes", "writes_mean",
+    "writes_max", "statement", "example"};
 
 namespace {
 
-const MetricFigures *MetricOf(const SummaryGroup &group, SummaryColumn column)
+enum class Figure { Total, Mean, Max };
+
+// A column of one of the four figures: which, and how it is summed up.
+struct MetricColumn {
+    SummaryMetric Metric;
+    Figure Of;
+};
+
+std::optional<MetricColumn> MetricColumnOf(SummaryColumn column)
 {
-    switch (column) {
-    case SummaryColumn::Duration:
-    case SummaryColumn::DurationMean:
-    case SummaryColumn::DurationMax:
-        return &group.Metrics[kDuration];
-    case SummaryColumn::Cpu:
-        return &group.Metrics[kCpu];
-    case SummaryColumn::Reads:
-        return &group.Metrics[kReads];
-    case SummaryColumn::Writes:
-        return &group.Metrics[kWrites];
-    default:
-        return nullptr;
-    }
+    constexpr int kFigures = 3;
+    const int offset = static_cast<int>(column) - static_cast<int>(SummaryColumn::Duration);
+    if (offset < 0 || offset >= kSummaryMetrics * kFigures)
+        return std::nullopt;
+    return MetricColumn{static_cast<SummaryMetric>(offset / kFigures),
+                        static_cast<Figure>(offset % kFigures)};
 }
 
 std::string Decimal(double value)
@@ -33,6 +35,20 @@ std::string Decimal(double value)
     char text[40];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;
+}
+
+// The figure a metric column shows, of a group that has it.
+double FigureOf(const MetricFigures &figures, Figure of)
+{
+    switch (of) {
+    case Figure::Mean:
+        return static_cast<double>(figures.Total) / static_cast<double>(figures.Measured);
+    case Figure::Max:
+        return static_cast<double>(figures.Max);
+    case Figure::Total:
+        break;
+    }
+    return static_cast<double>(figures.Total);
 }
 
 // The value a numeric column sorts by; a group without the figure sorts last.
@@ -49,17 +65,26 @@ double SortValue(const SummaryGroup &group, SummaryColumn column)
     default:
         break;
     }
-    const MetricFigures *figures = MetricOf(group, column);
-    if (!figures || figures->Measured == 0)
+    const std::optional<MetricColumn> metric = MetricColumnOf(column);
+    if (!metric || group.Metrics[metric->Metric].Measured == 0)
         return -1;
-    if (column == SummaryColumn::DurationMean)
-        return static_cast<double>(figures->Total) / static_cast<double>(figures->Measured);
-    if (column == SummaryColumn::DurationMax)
-        return static_cast<double>(figures->Max);
-    return static_cast<double>(figures->Total);
+    return FigureOf(group.Metrics[metric->Metric], metric->Of);
 }
 
 } // namespace
+
+std::vector<SummaryColumn> SummaryColumnsOf(bool tabForm)
+{
+    std::vector<SummaryColumn> columns;
+    for (int c = 0; c < kSummaryColumns; ++c) {
+        const auto column = static_cast<SummaryColumn>(c);
+        const std::optional<MetricColumn> metric = MetricColumnOf(column);
+        // Text logs: duration's mean and maximum, and the totals of the rest.
+        if (tabForm || !metric || metric->Of == Figure::Total || metric->Metric == kDuration)
+            columns.push_back(column);
+    }
+    return columns;
+}
 
 std::optional<SummaryColumn> SummaryColumnNamed(std::string_view name)
 {
@@ -102,27 +127,36 @@ std::string SummaryCell(const SummaryGroup &group, SummaryColumn column, std::in
     default:
         break;
     }
-    const MetricFigures &figures = *MetricOf(group, column);
+    const MetricColumn metric = *MetricColumnOf(column);
+    const MetricFigures &figures = group.Metrics[metric.Metric];
     if (figures.Measured == 0)
         return {};
-    if (column == SummaryColumn::DurationMean)
-        return Decimal(static_cast<double>(figures.Total) / static_cast<double>(figures.Measured));
-    if (column == SummaryColumn::DurationMax)
-        return std::to_string(figures.Max);
-    return std::to_string(figures.Total);
+    if (metric.Of == Figure::Mean)
+        return Decimal(FigureOf(figures, metric.Of));
+    return std::to_string(metric.Of == Figure::Max ? figures.Max : figures.Total);
 }
 
-void SortSummary(std::vector<SummaryGroup> &groups, SummaryColumn column)
+void SortSummary(const StatementSummary &summary, std::vector<std::uint32_t> &order,
+                 SummaryColumn column)
 {
+    // Positions in `order`, sorted by the cell of the group at each.
+    std::vector<std::uint32_t> at(order.size());
+    std::iota(at.begin(), at.end(), 0u);
     if (IsNumericSummaryColumn(column)) {
-        std::stable_sort(groups.begin(), groups.end(),
-                         [column](const SummaryGroup &a, const SummaryGroup &b) {
-                             return SortValue(a, column) > SortValue(b, column);
-                         });
-        return;
+        std::vector<double> keys(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            keys[i] = SortValue(summary.Group(order[i]), column);
+        std::stable_sort(at.begin(), at.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keys[a] > keys[b]; });
+    } else {
+        std::vector<std::string> keys(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            keys[i] = SummaryCell(summary.Group(order[i]), column, 0);
+        std::stable_sort(at.begin(), at.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [column](const SummaryGroup &a, const SummaryGroup &b) {
-                         return SummaryCell(a, column, 0) < SummaryCell(b, column, 0);
-                     });
+    std::vector<std::uint32_t> sorted(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        sorted[i] = order[at[i]];
+    order = std::move(sorted);
 }
