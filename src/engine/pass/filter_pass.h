@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pass/include_skip.h"
+#include "pass/pass_lines.h"
 #include "pass/pass_options.h"
 #include "pass/pass_output.h"
 #include "pass/unit_judge.h"
@@ -115,8 +116,7 @@ private:
     UnitWriter writer_{output_, ctx_.Filtered};
     UsersFeed usersFeed_;
 
-    std::unique_ptr<TwoStepLineSource> ownLines_;
-    std::unique_ptr<LineSource> readAhead_;
+    PassLines fileLines_;
     LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;
     std::int64_t next_ = 0;
