@@ -267,6 +267,8 @@ FilterPass::Step FilterPass::HandleLine()
     const LineClass c = Classify(state_);
     if (ctx_.BuildUsers)
         AddUsersOf(c);
+    if (ctx_.TellEventHeaders && writing_ && c.IsComment && IsEventHeader(line_.LineText))
+        Out().MeetEventHeader(line_.Line, line_.LineText);
     if (times_.InUse())
         StartEvent(c);
 

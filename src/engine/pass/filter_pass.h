@@ -47,6 +47,8 @@ struct PassContext {
     const std::function<bool(std::string_view)> *StatementFilter = nullptr;
     // The log's times, when a range or the timeline needs them.
     LogTimes *Times = nullptr;
+    // Text form: the output meets every event header (MeetEventHeader).
+    bool TellEventHeaders = false;
 };
 
 // One filter pass over the log: each line is trimmed, split (tab-delimited

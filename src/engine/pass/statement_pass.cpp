@@ -265,6 +265,9 @@ StatementPass::Step StatementPass::Process()
         headerAdjacent_ = false;
     if (collecting_ && !times_.Counting())
         return Step::Next;
+    if (ctx_.TellEventHeaders && !collecting_ && unit_.Kind == Shape::Comment &&
+        IsEventHeader(line_.LineText))
+        Out().MeetEventHeader(line_.Line, line_.LineText);
     if (times_.InUse())
         StartEvent();
 
