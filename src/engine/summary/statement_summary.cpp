@@ -30,7 +30,8 @@ public:
     {
         if (text.size() <= sizeof short_) {
             long_.reset();
-            std::memcpy(short_, text.data(), text.size());
+            // An empty text may have no data at all to copy from.
+            text.copy(short_, text.size());
             size_ = static_cast<std::uint8_t>(text.size());
         } else {
             long_ = std::make_unique<std::string>(text);
