@@ -83,7 +83,12 @@ void TMainForm::FollowTimerTimer(QObject *)
         ShowGrownLog();
         break;
     case LogGrowth::Replaced:
+        // A log that cannot be imported again is told once: following ends.
+        FollowChk->setChecked(false);
+        FollowTimer->stop();
         ImportBtnClick(FollowTimer);
+        FollowChk->setChecked(true);
+        FollowTimer->start();
         Status->SetPanelText(status_panel::kMessage,
                              "The log file was replaced or cut short: imported again");
         break;

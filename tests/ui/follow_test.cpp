@@ -114,6 +114,14 @@ void FollowTest::aLogCutShortIsImportedAgain()
     QTRY_COMPARE(f.ResultLines(), QStringList{"select 9"});
     QCOMPARE(f.Panel(0), QString("1 lines in log"));
     QCOMPARE(f.Panel(4), QString("The log file was replaced or cut short: imported again"));
+    QVERIFY(f.Get<QCheckBox>("FollowChk")->isChecked());
+
+    // Gone: the error is told once, and the following ends.
+    QVERIFY(QFile::remove(path));
+    QTRY_COMPARE(f.dialogs.Errors.size(), 1);
+    QVERIFY(!f.Get<QCheckBox>("FollowChk")->isChecked());
+    QVERIFY(!f.form->findChild<QTimer *>("FollowTimer")->isActive());
+    QCOMPARE(f.ResultLines(), QStringList{"select 9"});
 }
 
 void FollowTest::untickedAGrowingLogIsLeftAsImported()
