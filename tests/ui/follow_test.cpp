@@ -33,6 +33,16 @@ QStringList SelectLines(int from, int to)
     return lines;
 }
 
+// Imports `log` as "live.log", SELECT ticked, and ticks "Follow".
+QString ImportAndFollow(const FormFixture &f, const QByteArray &log)
+{
+    f.SetChecked("SelectChk", true);
+    const QString path = f.WriteLog("live.log", log);
+    f.Import(path);
+    f.Click("FollowChk");
+    return path;
+}
+
 } // namespace
 
 class FollowTest : public QObject {
@@ -48,12 +58,9 @@ private slots:
 void FollowTest::followsALogAppendedInSteps()
 {
     FormFixture f;
-    f.SetChecked("SelectChk", true);
-    const QString path = f.WriteLog("live.log", "-- new connection USER=ann(d/l) SPID=51,\r\n"
-                                                "select 1\r\nupdate t set a=1\r\n");
-    f.Import(path);
+    const QString path = ImportAndFollow(f, "-- new connection USER=ann(d/l) SPID=51,\r\n"
+                                            "select 1\r\nupdate t set a=1\r\n");
     QCOMPARE(f.ResultLines(), QStringList{"select 1"});
-    f.Click("FollowChk");
     QVERIFY(f.Get<QCheckBox>("FollowChk")->isChecked());
     auto *users = f.Get<ui::TreeView>("Users");
     QCOMPARE(users->topLevelItemCount(), 1);
@@ -83,11 +90,8 @@ void FollowTest::followsALogAppendedInSteps()
 void FollowTest::theViewStaysAtTheEndOnlyWhenItWasThere()
 {
     FormFixture f;
-    f.SetChecked("SelectChk", true);
     f.SetChecked("ScreenStopChk", false);
-    const QString path = f.WriteLog("live.log", Selects(0, 100));
-    f.Import(path);
-    f.Click("FollowChk");
+    const QString path = ImportAndFollow(f, Selects(0, 100));
     QScrollBar *bar = f.Results()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(10);
@@ -106,10 +110,7 @@ void FollowTest::theViewStaysAtTheEndOnlyWhenItWasThere()
 void FollowTest::aLogCutShortIsImportedAgain()
 {
     FormFixture f;
-    f.SetChecked("SelectChk", true);
-    const QString path = f.WriteLog("live.log", Selects(0, 3));
-    f.Import(path);
-    f.Click("FollowChk");
+    const QString path = ImportAndFollow(f, Selects(0, 3));
     f.WriteLog("live.log", "select 9\r\n");
     QTRY_COMPARE(f.ResultLines(), QStringList{"select 9"});
     QCOMPARE(f.Panel(0), QString("1 lines in log"));
@@ -127,10 +128,7 @@ void FollowTest::aLogCutShortIsImportedAgain()
 void FollowTest::untickedAGrowingLogIsLeftAsImported()
 {
     FormFixture f;
-    f.SetChecked("SelectChk", true);
-    const QString path = f.WriteLog("live.log", Selects(0, 2));
-    f.Import(path);
-    f.Click("FollowChk");
+    const QString path = ImportAndFollow(f, Selects(0, 2));
     f.Click("FollowChk");
     QVERIFY(!f.form->findChild<QTimer *>("FollowTimer")->isActive());
     Append(path, Selects(2, 3));
