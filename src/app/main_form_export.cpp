@@ -3,9 +3,9 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <charconv>
 
 #include "export/csv_fields.h"
+#include "export/event_headers.h"
 #include "result_formats.h"
 #include "store/io_error.h"
 #include "string_grid.h"
@@ -20,17 +20,6 @@ TMainForm::ExportForm TMainForm::ExportFormOf(const QString &name)
         return ExportForm::JsonLines;
     return ExportForm::Lines;
 }
-
-namespace {
-
-void AppendNumber(std::int64_t number, std::string &out)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
-}
-
-} // namespace
 
 // The rows of the grid, or the entries of the text form, as the pass just
 // left them: JSON lines as the command's --json writes them, CSV in UTF-8.
@@ -47,15 +36,10 @@ QByteArray TMainForm::ExportBytes(ExportForm form) const
         if (form == ExportForm::Csv)
             return Grid->RowsText(rows, ui::StringGrid::RowsForm::Csv).toUtf8();
         for (const std::int64_t r : rows) {
-            out += "{\"line\":";
-            AppendNumber(cells.RowNumber(r), out);
-            for (int c = 0; c < kGridColumns; ++c) {
-                out += ',';
-                formats::AppendJsonString(cells.Cell(c, 0), out, TextEncoding::Windows1252);
-                out += ':';
-                formats::AppendJsonString(cells.Cell(c, r), out, encoding);
-            }
-            out += "}\n";
+            formats::AppendRowJson(
+                cells.RowNumber(r), [&](int c) { return std::string_view(cells.Cell(c, r)); },
+                encoding, out);
+            out += '\n';
         }
         return QByteArray::fromStdString(out);
     }
@@ -65,6 +49,7 @@ QByteArray TMainForm::ExportBytes(ExportForm form) const
         csv::AppendField("Text", out);
         out += csv::kRowEnd;
     }
+    EventHeaderSweep headers(LogLines);
     for (std::int64_t i = 0; i < FilteredLines.Count(); ++i) {
         const std::string text = FilteredLines[i];
         if (form == ExportForm::Csv) {
@@ -74,11 +59,10 @@ QByteArray TMainForm::ExportBytes(ExportForm form) const
             out += csv::kRowEnd;
             continue;
         }
-        out += "{\"line\":";
-        AppendNumber(FilteredLines.LineOf(i) + 1, out);
-        out += ",\"text\":";
-        formats::AppendJsonString(text, out, encoding);
-        out += "}\n";
+        // Each line with the user, connection and time of its header.
+        const std::int64_t line = FilteredLines.LineOf(i);
+        formats::AppendTextJson(line + 1, text, headers.At(line), encoding, out);
+        out += '\n';
     }
     return QByteArray::fromStdString(out);
 }

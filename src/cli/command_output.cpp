@@ -1,6 +1,5 @@
 #include "command_output.h"
 
-#include <charconv>
 #include <utility>
 
 #include "result_formats.h"
@@ -62,6 +61,11 @@ void CommandOutput::EnterLine(std::int64_t line, std::string_view text)
         WriteEntry(text, line, nullptr);
 }
 
+void CommandOutput::MeetEventHeader(std::int64_t, std::string_view text)
+{
+    header_ = HeaderFieldsOf(text, LetterCaseOf(encoding_));
+}
+
 // The pass enters the lines just before it writes them to the box or their
 // row to the grid; the box takes one line at a time.
 void CommandOutput::TakeEntries(const TraceRecord *record)
@@ -93,27 +97,17 @@ void CommandOutput::WriteEntry(std::string_view text, std::int64_t line, const T
             formats::AppendTsvField(record->RecordCols[static_cast<std::size_t>(c)], buffer);
         }
         break;
-    case OutputFormat::Json: {
-        char number[24];
-        const auto end = std::to_chars(number, number + sizeof number, line + 1).ptr;
-        buffer += "{\"line\":";
-        buffer.append(number, end);
-        if (!record) {
-            buffer += ",\"text\":";
-            formats::AppendJsonString(text, buffer, encoding_);
-        } else {
-            for (int c = 0; c < kGridColumns; ++c) {
-                buffer += ',';
-                formats::AppendJsonString(kGridHeaders[static_cast<std::size_t>(c)], buffer,
-                                          TextEncoding::Windows1252);
-                buffer += ':';
-                formats::AppendJsonString(record->RecordCols[static_cast<std::size_t>(c)], buffer,
-                                          encoding_);
-            }
-        }
-        buffer += '}';
+    case OutputFormat::Json:
+        if (record)
+            formats::AppendRowJson(
+                line + 1,
+                [&](int c) -> std::string_view {
+                    return record->RecordCols[static_cast<std::size_t>(c)];
+                },
+                encoding_, buffer);
+        else
+            formats::AppendTextJson(line + 1, text, header_, encoding_, buffer);
         break;
-    }
     case OutputFormat::Count:
     case OutputFormat::Users:
     case OutputFormat::Timeline:

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "export/event_headers.h"
 #include "filter_arguments.h"
 #include "output_writer.h"
 #include "pass/filter_pass.h"
@@ -33,7 +34,15 @@ public:
     // The header line of the grid's columns.
     void WriteGridHeader();
 
+    // Whether the pass must tell the event headers: a text log's JSON lines
+    // carry their header's user, connection and time.
+    bool NeedsEventHeaders(bool gridMode) const
+    {
+        return format_ == OutputFormat::Json && !gridMode;
+    }
+
     void EnterLine(std::int64_t line, std::string_view text) override;
+    void MeetEventHeader(std::int64_t line, std::string_view text) override;
     Taken AddTextLine(std::int64_t line, std::string_view text) override;
     Taken AddGridRow(const TraceRecord &record, const LineView &line) override;
     void ShowFoundCount(std::int64_t) override {}
@@ -62,4 +71,5 @@ private:
     std::string_view lastText_;
     OutputWriter &out_;
     std::int64_t written_ = 0;
+    HeaderFields header_;
 };

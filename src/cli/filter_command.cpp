@@ -182,6 +182,7 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     PassContext context{store, grid,     buildUsers, record,
                         users, filtered, stream,     LetterCaseOf(encoding)};
     context.Times = &times;
+    context.TellEventHeaders = output.NeedsEventHeaders(grid);
     FilterPass pass(std::move(context), options, output);
 
     if (command.Format == OutputFormat::Grid)

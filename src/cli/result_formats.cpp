@@ -1,5 +1,9 @@
 #include "result_formats.h"
 
+#include <charconv>
+
+#include "records/trace_record.h"
+
 #include "text/utf8_check.h"
 #include "text/windows_1252.h"
 
@@ -74,6 +78,49 @@ void AppendJsonString(std::string_view bytes, std::string &out, TextEncoding enc
         }
     }
     out += '"';
+}
+
+namespace {
+
+void AppendLineNumber(std::int64_t number, std::string &out)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out += "{\"line\":";
+    out.append(digits, end);
+}
+
+void AppendMember(std::string_view name, std::string_view value, TextEncoding encoding,
+                  std::string &out)
+{
+    out += ',';
+    AppendJsonString(name, out, TextEncoding::Windows1252);
+    out += ':';
+    AppendJsonString(value, out, encoding);
+}
+
+} // namespace
+
+void AppendTextJson(std::int64_t lineNumber, std::string_view text, const HeaderFields &header,
+                    TextEncoding encoding, std::string &out)
+{
+    AppendLineNumber(lineNumber, out);
+    AppendMember("text", text, encoding, out);
+    if (!header.Empty()) {
+        AppendMember("user", header.User, encoding, out);
+        AppendMember("connection", header.Connection, encoding, out);
+        AppendMember("time", header.Time, encoding, out);
+    }
+    out += '}';
+}
+
+void AppendRowJson(std::int64_t lineNumber, const std::function<std::string_view(int)> &cell,
+                   TextEncoding encoding, std::string &out)
+{
+    AppendLineNumber(lineNumber, out);
+    for (int c = 0; c < kGridColumns; ++c)
+        AppendMember(kGridHeaders[static_cast<std::size_t>(c)], cell(c), encoding, out);
+    out += '}';
 }
 
 } // namespace formats

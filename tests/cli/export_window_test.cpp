@@ -13,6 +13,12 @@ namespace {
 const QByteArray kTextLog = "-- 03/15/99 New Connection (SPID=12, USER=sa(X/sa))\r\n"
                             "select \"a\", caf\xE9\r\n"
                             "update t\tset b\r\n";
+// A line before any header, a header, and a note that keeps it.
+const QByteArray kHeadedLog = "select 0\r\n"
+                              "-- 03/15/99 08:00:01.000 New Connection (SPID=12, USER=sa(X/sa))\r\n"
+                              "select 1\r\n"
+                              "-- a note\r\n"
+                              "select 2\r\n";
 const QByteArray kTabLog = "SQL\tsa\t\t1\td1\tf1\tapp\tselect a, \"b\"\r\n"
                            "SQL\tbob\t\t2\td2\tf2\tapp\tselect 2\r\n";
 
@@ -47,6 +53,7 @@ void ExportWindowTest::jsonLinesAsTheCommandWritesThem_data()
     QTest::addColumn<QString>("include");
     QTest::newRow("text log") << kTextLog << QString();
     QTest::newRow("text log, some lines") << kTextLog << QString("UPDATE");
+    QTest::newRow("text log, headers and notes") << kHeadedLog << QString("SELECT");
     QTest::newRow("tab-delimited log") << kTabLog << QString();
     // Nothing found: an empty file, not the grid's one empty row.
     QTest::newRow("tab-delimited log, nothing") << kTabLog << QString("NONE");
@@ -66,10 +73,25 @@ void ExportWindowTest::jsonLinesAsTheCommandWritesThem()
     std::vector<std::string> args = {"--json", "--all"};
     if (!include.isEmpty())
         args.insert(args.end(), {"--include", include.toStdString()});
+    const CommandRun piped = RunCommand(
+        [&] {
+            auto fromInput = args;
+            fromInput.push_back("-");
+            return fromInput;
+        }(),
+        std::string_view(log.constData(), static_cast<std::size_t>(log.size())));
     args.push_back(path.toStdString());
     const CommandRun run = RunCommand(args);
     QCOMPARE(saved, QByteArray::fromStdString(run.Out));
+    // A log read from standard input, once, gives the same lines.
+    QCOMPARE(QByteArray::fromStdString(piped.Out), saved);
     QCOMPARE(saved.isEmpty(), include == "NONE");
+    if (log == kHeadedLog)
+        QCOMPARE(saved, QByteArray("{\"line\":1,\"text\":\"select 0\"}\n"
+                                   "{\"line\":3,\"text\":\"select 1\",\"user\":\"SA(X/SA)\","
+                                   "\"connection\":\"12\",\"time\":\"03/15/99 08:00:01.000\"}\n"
+                                   "{\"line\":5,\"text\":\"select 2\",\"user\":\"SA(X/SA)\","
+                                   "\"connection\":\"12\",\"time\":\"03/15/99 08:00:01.000\"}\n"));
 }
 
 void ExportWindowTest::csvOfTheGridUnderItsColumnNames()

@@ -138,10 +138,12 @@ TEST_F(FilterCommand, WritesEachOutputForm)
          0},
         {"start line in hex", {"--all", "--start-line", "$5", "--lf"}, false, "-- the end\n", 0},
         {"count", {"--all", "--count"}, false, "6\n", 0},
+        // A text log's line carries its header's user, connection and time.
         {"json",
          {"--delete", "--json"},
          false,
-         "{\"line\":4,\"text\":\"delete from orders\"}\n",
+         "{\"line\":4,\"text\":\"delete from orders\",\"user\":\"BOB(D/X)\","
+         "\"connection\":\"5\",\"time\":\"2001-02-04 11:00:00.000\"}\n",
          0},
         // Only new connections feed the tree.
         {"users", {"--users"}, false, "JOE(D/L)\t12\n", 0},
@@ -239,11 +241,11 @@ TEST_F(FilterCommand, WritesTheStatementSummary)
          "\"statement\":\"delete t\",\"example\":\"delete t\"}\n",
          0},
         // A text statement runs to the next comment line; its date is the
-        // header's date region.
+        // header's date and time, whole.
         {"text log: no figures",
          {"--summary", "--delete"},
          false,
-         header + "1\t100.00\t2001-02-04 11:00:00.00\t2001-02-04 11:00:00.00\t1\t1\tBOB(D/X)"
+         header + "1\t100.00\t2001-02-04 11:00:00.000\t2001-02-04 11:00:00.000\t1\t1\tBOB(D/X)"
                   "\t\t\t\t\t\t\tdelete from orders update t set a = ?\t"
                   "delete from orders\\nupdate t set a=1\n",
          0},

@@ -5,7 +5,6 @@
 #include "pass/event_columns.h"
 #include "pass/pass_pace.h"
 #include "pass/statement_pass.h"
-#include "store/read_ahead.h"
 #include "text/byte_text.h"
 #include "text/letter_case.h"
 
@@ -40,19 +39,8 @@ void FilterPass::Run()
     events_->Reset();
     ResetRecordState();
     // What a run given up left behind goes first: its thread reads from it.
-    readAhead_.reset();
-    ownLines_.reset();
-    if (ctx_.Stream) {
-        lines_ = ctx_.Stream;
-    } else {
-        ownLines_ = ctx_.Log->ReadFrom(0);
-        lines_ = ownLines_.get();
-        // A log of more than one block is read on a second core meanwhile.
-        if (ctx_.Log->Size() > BlockReader::kReadSize) {
-            readAhead_ = std::make_unique<ReadAheadLines>(*ownLines_);
-            lines_ = readAhead_.get();
-        }
-    }
+    fileLines_.Close();
+    lines_ = ctx_.Stream ? ctx_.Stream : &fileLines_.Open(*ctx_.Log);
     block_ = nullptr;
     bool stopped = false;
     try {
@@ -77,8 +65,7 @@ void FilterPass::Run()
         ReadRemainingLines();
     block_ = nullptr;
     lines_ = nullptr;
-    readAhead_.reset();
-    ownLines_.reset();
+    fileLines_.Close();
 }
 
 // Whole statements go their own way, so the line-by-line pass stays as fast
@@ -280,6 +267,8 @@ FilterPass::Step FilterPass::HandleLine()
     const LineClass c = Classify(state_);
     if (ctx_.BuildUsers)
         AddUsersOf(c);
+    if (ctx_.TellEventHeaders && writing_ && c.IsComment && IsEventHeader(line_.LineText))
+        Out().MeetEventHeader(line_.Line, line_.LineText);
     if (times_.InUse())
         StartEvent(c);
 

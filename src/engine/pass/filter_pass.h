@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pass/include_skip.h"
+#include "pass/pass_lines.h"
 #include "pass/pass_options.h"
 #include "pass/pass_output.h"
 #include "pass/unit_judge.h"
@@ -46,6 +47,8 @@ struct PassContext {
     const std::function<bool(std::string_view)> *StatementFilter = nullptr;
     // The log's times, when a range or the timeline needs them.
     LogTimes *Times = nullptr;
+    // Text form: the output meets every event header (MeetEventHeader).
+    bool TellEventHeaders = false;
 };
 
 // One filter pass over the log: each line is trimmed, split (tab-delimited
@@ -115,8 +118,7 @@ private:
     UnitWriter writer_{output_, ctx_.Filtered};
     UsersFeed usersFeed_;
 
-    std::unique_ptr<TwoStepLineSource> ownLines_;
-    std::unique_ptr<LineSource> readAhead_;
+    PassLines fileLines_;
     LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;
     std::int64_t next_ = 0;

@@ -20,7 +20,7 @@ bool FilterPass::CanSkipLines() const
     const bool headerRule =
         !ctx_.GridMode && (judge_.UserFilterInForce() || !options_.DateText.empty());
     return !judge_.Include().Empty() && !ctx_.BuildUsers && !options_.CommentsChk && !headerRule &&
-           !times_.InUse();
+           !times_.InUse() && !ctx_.TellEventHeaders;
 }
 
 // No box picks any line, and Reverse does not turn that round: as after an

@@ -43,6 +43,14 @@ public:
         (void)end;
         (void)header;
     }
+    // Text form, when the pass's context asks: each event header (a comment
+    // line that names a connection) the pass meets, in log order, before the
+    // lines it heads are entered.
+    virtual void MeetEventHeader(std::int64_t line, std::string_view text)
+    {
+        (void)line;
+        (void)text;
+    }
     // The number of units found so far, now and then while the pass runs.
     virtual void ShowFoundCount(std::int64_t FoundCount) = 0;
 

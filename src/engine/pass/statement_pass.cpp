@@ -4,7 +4,6 @@
 #include "pass/pass_pace.h"
 #include "records/statement_lines.h"
 #include "store/io_error.h"
-#include "store/read_ahead.h"
 #include "text/byte_text.h"
 #include "text/letter_case.h"
 
@@ -40,13 +39,7 @@ StatementPass::~StatementPass() = default;
 
 void StatementPass::Run()
 {
-    ownLines_ = ctx_.Log->ReadFrom(0);
-    lines_ = ownLines_.get();
-    // A log of more than one block is read on a second core meanwhile.
-    if (ctx_.Log->Size() > BlockReader::kReadSize) {
-        readAhead_ = std::make_unique<ReadAheadLines>(*ownLines_);
-        lines_ = readAhead_.get();
-    }
+    lines_ = &fileLines_.Open(*ctx_.Log);
     skipping_ = CanSkipUnits();
     skip_.Set(skipping_ ? judge_.Include().RequiredTexts() : std::vector<std::string>());
     bool stopped = false;
@@ -75,8 +68,7 @@ void StatementPass::Run()
     FinishRecord();
     block_ = nullptr;
     lines_ = nullptr;
-    readAhead_.reset();
-    ownLines_.reset();
+    fileLines_.Close();
 }
 
 bool StatementPass::NextLine()
@@ -273,6 +265,9 @@ StatementPass::Step StatementPass::Process()
         headerAdjacent_ = false;
     if (collecting_ && !times_.Counting())
         return Step::Next;
+    if (ctx_.TellEventHeaders && !collecting_ && unit_.Kind == Shape::Comment &&
+        IsEventHeader(line_.LineText))
+        Out().MeetEventHeader(line_.Line, line_.LineText);
     if (times_.InUse())
         StartEvent();
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pass/include_skip.h"
+#include "pass/pass_lines.h"
 #include "pass/pass_output.h"
 #include "pass/unit_judge.h"
 #include "pass/unit_writer.h"
@@ -106,8 +107,7 @@ private:
     UsersFeed usersFeed_;
     UnitJudge::Columns columns_;
 
-    std::unique_ptr<TwoStepLineSource> ownLines_;
-    std::unique_ptr<LineSource> readAhead_;
+    PassLines fileLines_;
     LineSource *lines_ = nullptr;
     const LineBlock *block_ = nullptr;
     std::int64_t next_ = 0;

@@ -24,7 +24,7 @@ bool StatementPass::CanSkipUnits() const
     // against the plain statement rule: a literal text on an ASCII log.
     return !judge_.Include().Empty() && !judge_.Include().IsRegex() &&
            ctx_.Log->Letters() == LetterCase::Ascii && !ctx_.BuildUsers && !options_.CommentsChk &&
-           !headerRule && !times_.InUse();
+           !headerRule && !times_.InUse() && !ctx_.TellEventHeaders;
 }
 
 // Whether a line (trimmed) ends the statement in hand and begins the next

@@ -6,13 +6,11 @@
 #include "records/statement_lines.h"
 #include "text/byte_text.h"
 #include "text/letter_case.h"
+#include "time/event_header.h"
 #include "users/users_tree.h"
 
 namespace {
 
-// The comment line's date region: the 22 characters after "-- ".
-constexpr std::size_t kDateStart = 3;
-constexpr std::size_t kDateBytes = 22;
 // Fields 8 to 11 of a tab-delimited event.
 constexpr int kFirstMetricField = 8;
 
@@ -92,11 +90,10 @@ void SummaryCollector::EndStatement(std::int64_t first, std::int64_t, std::strin
 
 void SummaryCollector::TakeHeader(std::string_view header, StatementFacts &facts)
 {
-    if (header.size() > kDateStart)
-        facts.Date = text::Trim(header.substr(kDateStart, kDateBytes));
-    text::UpperCase(header, upper_, letters_);
-    facts.User = UserTextOf(upper_).value_or(std::string_view());
-    facts.Connection = ConnectionIdOf(upper_).value_or(std::string_view());
+    const EventHeaderFields fields = ReadEventHeader(header, upper_, letters_);
+    facts.Date = fields.Date;
+    facts.User = fields.User;
+    facts.Connection = fields.Connection;
 }
 
 void SummaryCollector::TakeRecord(StatementFacts &facts)
