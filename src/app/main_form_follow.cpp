@@ -67,8 +67,10 @@ void TMainForm::FollowChkClick(QObject *)
 
 void TMainForm::FollowTimerTimer(QObject *)
 {
-    // A look waits for whatever runs: the next one sees the same lines.
-    if (!FollowedLog || Operations.Busy())
+    // A look waits for whatever runs, the count of all found on its thread
+    // included, as it extends the log they read: the next one sees the same
+    // lines.
+    if (!FollowedLog || Operations.Busy() || TotalCounter.Running())
         return;
     LogGrowth growth;
     try {
