@@ -159,7 +159,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
 
     const QString name = Filename->text();
     const EncodingChoice encoding = ChosenEncodingFor(name);
-    std::shared_ptr<const ::LogLines> lines;
+    std::shared_ptr<::LogLines> lines;
     // Whole statements feed the tree statement by statement: their pass
     // builds it.
     std::optional<UsersCollector> users;
@@ -199,6 +199,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
             throw IoError(CannotOpenMessage(Filename->text(), e).toStdString());
         }
     }
+    FollowedLog = lines;
     TakeImportedLog(std::move(lines));
     if (users) {
         UsersTree read;
@@ -262,7 +263,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
 void TMainForm::ShowLineCount()
 {
     QString text = QString::number(LogLines->Count()) + " lines in log";
-    if (LogLines->Grew())
+    if (LogLines->Grew() && !FollowChk->isChecked())
         text += " (file still growing: read up to its size when opened)";
     Status->SetPanelText(status_panel::kLogLines, text);
 }

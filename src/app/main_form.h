@@ -173,6 +173,12 @@ private:
     void CreateFindControls();
     void CreateResultsMenu();
     void CreateTypingTimer();
+    void CreateFollowControls();
+    void FollowChkClick(QObject *Sender);
+    void FollowTimerTimer(QObject *Sender);
+    // The results again over the log grown by a look, the view kept at the
+    // end if it was there, the Users tree's node kept.
+    void ShowGrownLog();
     // What "Save Results to..." writes besides the plain lines.
     enum class ExportForm { Lines, Csv, JsonLines };
     static ExportForm ExportFormOf(const QString &name);
@@ -274,6 +280,8 @@ private:
     ui::CheckBox *GrantChk = nullptr;
     ui::CheckBox *RevokeChk = nullptr;
     ui::CheckBox *KillChk = nullptr;
+    ui::CheckBox *FollowChk = nullptr;
+    QTimer *FollowTimer = nullptr;
     ui::EditBox *DateText = nullptr;
     QLabel *StaticText5 = nullptr;
     ui::SpinButtons *StartChg = nullptr;
@@ -300,6 +308,8 @@ private:
 
     // State.
     std::shared_ptr<const ::LogLines> LogLines;
+    // The imported log file as "Follow" extends it; none for no file.
+    std::shared_ptr<::LogLines> FollowedLog;
     ::FilteredLines FilteredLines;
     std::int32_t LastStartLine = 0;
     std::int32_t StartLine = 0;

@@ -196,6 +196,7 @@ void TMainForm::CreateControls()
     TimelineBtn->setIcon(TimelineIcon());
     TimelineBtn->setToolTip("Timeline: events over time, and the From and To boxes of the range");
     TimelineBtn->setAccessibleName("Timeline");
+    CreateFollowControls();
     TimelineView = new TTimelineView(this);
     FromText = TimelineView->FromBox();
     ToText = TimelineView->ToBox();
@@ -278,8 +279,8 @@ void TMainForm::BindOptionBoxes()
 
 void TMainForm::SetTabOrder()
 {
-    std::vector<QWidget *> order = {Filename,  SelectBtn,  ImportBtn, SummaryBtn,
-                                    FilterBtn, AutoFilter, UserChk,   TimelineBtn};
+    std::vector<QWidget *> order = {Filename,   SelectBtn, ImportBtn,   SummaryBtn, FilterBtn,
+                                    AutoFilter, UserChk,   TimelineBtn, FollowChk};
     // The boxes that pick lines, the text boxes, then the boxes that change
     // how a pass runs; "Regex" where it stands, beside "Wrap text?".
     auto picksLines = [](const OptionBox &box) {

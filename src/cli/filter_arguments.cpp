@@ -195,6 +195,12 @@ private:
             throw UsageError("one log file at a time, not '" + operands_[0] + "' and '" +
                              operands_[1] + "'");
         line_.LogName = operands_[0];
+        // Whole statements and the summary read the log twice; standard
+        // input has no file to look at again.
+        if (line_.Follow && (line_.Options.WholeChk || line_.Summary))
+            throw UsageError("--follow cannot be given with --whole or --summary");
+        if (line_.Follow && line_.LogName == "-")
+            throw UsageError("--follow needs a log file, not standard input");
     }
 
     // As the window's boxes hold them: upper case, unless they are regular
@@ -222,6 +228,8 @@ private:
             return &FilterArguments::BareLineFeeds;
         if (name == "--summary")
             return &FilterArguments::Summary;
+        if (name == "--follow")
+            return &FilterArguments::Follow;
         if (name == "--help")
             return &FilterArguments::Help;
         if (name == "--version")

@@ -39,6 +39,8 @@ struct FilterArguments {
     std::optional<std::int64_t> BucketMs;
     // The log's encoding as --encoding gives it; detected when none.
     EncodingChoice Encoding;
+    // Read on as the log file grows, until Ctrl+C, as `tail -f` reads.
+    bool Follow = false;
     // A file name, or "-" for standard input.
     std::string LogName;
     bool Help = false;

@@ -8,6 +8,7 @@
 
 #include "command_output.h"
 #include "filter_arguments.h"
+#include "follow_input.h"
 #include "log_input.h"
 #include "output_writer.h"
 #include "records/option_boxes.h"
@@ -64,6 +65,11 @@ Filters:
   --start-line N     pass over the first N lines found
   --limit N          stop after N lines, as "Stop on full box" stops the
                      window's pass
+  --follow           as `tail -f`: at the log's end, wait for the lines
+                     still being written to it and write those that pass
+                     as each is finished, until Ctrl+C; a file cut short
+                     is read again from its start (not with --whole,
+                     --summary or standard input)
 
 Output (one of them; by default the lines, each ending in CR LF, in the
 log's encoding with its byte order mark, as the window saves them):
@@ -283,12 +289,19 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
     // any other pass streams it.
     std::unique_ptr<CommandInput> stream;
     std::shared_ptr<const LogLines> store;
+    if (command.Follow)
+        StopFollowingOnInterrupt();
     try {
         if (command.Options.WholeChk || command.Summary)
             store = ReadCommandInput(command.LogName, in, command.Encoding);
         else
-            stream = std::make_unique<CommandInput>(command.LogName, in, command.Encoding,
-                                                    [&out] { out.Flush(); });
+            stream = std::make_unique<CommandInput>(
+                command.LogName, in, command.Encoding, [&out] { out.Flush(); },
+                command.Follow ? std::function<void()>([&err, &logName] {
+                    Report(err, logName + ": file truncated");
+                    err.Flush();
+                })
+                               : std::function<void()>());
     } catch (const IoError &e) {
         Report(err, logName + ": " + e.what());
         return kCommandFailed;

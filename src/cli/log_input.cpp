@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "follow_input.h"
 #include "store/io_error.h"
 #include "store/log_reader.h"
 #include "store/prefixed_input.h"
@@ -159,7 +160,6 @@ public:
             throw IoError(name_ + ": " + e.what());
         }
     }
-    const std::string &Name() const { return name_; }
 
 private:
     int fd_;
@@ -169,7 +169,7 @@ private:
 };
 
 CommandInput::CommandInput(const std::string &name, int in, EncodingChoice encoding,
-                           std::function<void()> beforeWait)
+                           std::function<void()> beforeWait, std::function<void()> truncated)
 {
     const bool standardInput = name == "-";
     if (!standardInput)
@@ -177,9 +177,16 @@ CommandInput::CommandInput(const std::string &name, int in, EncodingChoice encod
     const int fd = standardInput ? in : ownFd_;
     fd_ = fd;
     chosen_ = encoding;
+    follow_ = static_cast<bool>(truncated);
+    name_ = standardInput ? kStandardInputName : name;
     try {
-        input_ = std::make_unique<NamedInput>(fd, standardInput ? kStandardInputName : name,
-                                              std::move(beforeWait));
+        if (follow_ && !IsRegularFile(fd))
+            throw IoError("only a file that grows can be followed, not a pipe");
+        input_ =
+            std::make_unique<NamedInput>(fd, name_, follow_ ? std::function<void()>() : beforeWait);
+        if (follow_)
+            input_ = std::make_unique<FollowInput>(fd, std::move(input_), std::move(beforeWait),
+                                                   std::move(truncated));
     } catch (...) {
         if (ownFd_ >= 0)
             ::close(ownFd_);
@@ -193,7 +200,7 @@ void CommandInput::Start()
     const EncodingChoice encoding = chosen_;
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular)
+    if (regular && !follow_)
         identity_.emplace(st);
     // Standard input may be a file read from elsewhere than its start.
     const off_t start = regular ? std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0) : 0;
@@ -202,9 +209,7 @@ void CommandInput::Start()
     encoding_ = encoding ? *encoding : mark ? mark->Encoding : TextEncoding::Windows1252;
     const std::size_t markSize = mark && mark->Encoding == encoding_ ? mark->Size : 0;
     hadMark_ = markSize > 0;
-    if (!encoding && !mark &&
-        (regular ? FileIsUtf8(fd, start, static_cast<NamedInput &>(*input_).Name())
-                 : HeadIsUtf8(head)))
+    if (!encoding && !mark && (regular ? FileIsUtf8(fd, start, name_) : HeadIsUtf8(head)))
         encoding_ = TextEncoding::Utf8;
 
     dataStart_ = static_cast<std::uint64_t>(start) + markSize;
@@ -216,15 +221,17 @@ void CommandInput::Start()
             std::make_unique<Utf16Input>(*prefixed_, kNoLimit, encoding_ == TextEncoding::Utf16Be);
         bytes = decoded_.get();
     }
-    // A pipe's first lines go out before more has come, as its lines do.
-    LineEndSample sample = ReadLineEndSample(*bytes, kNoLimit, !regular);
+    // A pipe's first lines go out before more has come, as its lines do,
+    // and so do a followed file's.
+    const bool trickles = !regular || follow_;
+    LineEndSample sample = ReadLineEndSample(*bytes, kNoLimit, trickles);
     sampled_ = std::make_unique<PrefixInput>(std::move(sample.Bytes), 0, *bytes);
     blocks_ =
         std::make_unique<BlockReader>(*sampled_, kNoLimit, 0, BlockReader::kReadSize, sample.Rule);
     // A file is read on a second core while the pass works on the first; a
     // pipe is not, as its reads may wait for ever and the thread must end.
     lines_ = blocks_.get();
-    if (regular) {
+    if (!trickles) {
         readAhead_ = std::make_unique<ReadAheadLines>(*blocks_);
         lines_ = readAhead_.get();
     }
@@ -286,7 +293,7 @@ void CommandInput::CheckUnchanged()
 {
     struct stat st {};
     if (identity_ && (::fstat(fd_, &st) != 0 || !identity_->Matches(st)))
-        throw IoError(static_cast<NamedInput &>(*input_).Name() + ": " + kLogChangedWhileRead);
+        throw IoError(name_ + ": " + kLogChangedWhileRead);
 }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> CommandInput::HiddenByCtrlZ() const

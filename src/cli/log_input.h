@@ -36,8 +36,10 @@ public:
     // `beforeWait` runs whenever the next read would have to wait for the
     // input (a pipe whose writer is slower): the output written so far can go
     // out meanwhile.
+    // With `truncated`, the named file is followed as it grows (see
+    // FollowInput), and `truncated` is called when it is cut short.
     CommandInput(const std::string &name, int in, EncodingChoice encoding = {},
-                 std::function<void()> beforeWait = {});
+                 std::function<void()> beforeWait = {}, std::function<void()> truncated = {});
     ~CommandInput() override;
     CommandInput(const CommandInput &) = delete;
     CommandInput &operator=(const CommandInput &) = delete;
@@ -55,7 +57,7 @@ public:
 
     // Throws IoError naming the log when its file has changed since the
     // first read (size, time of change, file): what was read is no longer
-    // the log's. A pipe cannot tell.
+    // the log's. A pipe cannot tell, nor a followed file, which changes.
     void CheckUnchanged();
     // Once the log is read: when a Ctrl+Z ended a file before its last
     // byte, the Ctrl+Z's offset and the count of bytes after it. A pipe
@@ -71,6 +73,8 @@ private:
 
     int ownFd_ = -1;
     int fd_ = -1;
+    bool follow_ = false;
+    std::string name_; // as messages give it
     // The file as the first read found it; unset for a pipe.
     std::optional<FileIdentity> identity_;
     // Where the lines' bytes start in the file: after a byte order mark.

@@ -102,6 +102,21 @@ public:
     }
     const std::string &Output() const { return output_; }
 
+    void Interrupt() { ::kill(pid_, SIGINT); }
+    // True once the program catches `signal`, as the system tells.
+    bool Catches(int signal) const
+    {
+        for (int waited = 0; waited < kPatienceMs; waited += 10) {
+            std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.starts_with("SigCgt:") &&
+                    (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1))
+                    return true;
+            ::usleep(10'000);
+        }
+        return false;
+    }
+
     // The exit status, once the output has ended.
     int Wait()
     {
@@ -147,6 +162,52 @@ TEST(CommandStream, LfLogWhileItIsStillComing)
     ASSERT_TRUE(program.ReadOutput());
     EXPECT_EQ(program.Output(), "-- 2001-02-03 10:00:00.000 note\nselect 1\nselect 2\r-- x\n");
     EXPECT_EQ(program.Wait(), 0);
+}
+
+void AppendTo(const std::string &path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A log still being written: the lines that pass go out as each is
+// finished, a line written in two pieces once, whole; Ctrl+C ends the
+// program with its usual status.
+TEST(CommandStream, FollowsALogFileAsItGrowsUntilCtrlC)
+{
+    TempDir dir;
+    const std::string log = dir.File("live.log");
+    WriteBytes(log, "select 1\r\nupdate t set a=1\r\n");
+    PipedProgram program({"--select", "--lf", "--follow", log});
+    ASSERT_TRUE(program.ReadOutput(9));
+    EXPECT_EQ(program.Output(), "select 1\n");
+    AppendTo(log, "select 2\r\n");
+    ASSERT_TRUE(program.ReadOutput(18));
+    AppendTo(log, "sel");
+    AppendTo(log, "ect 3\r\ndelete t\r\nselect 4\r\n");
+    ASSERT_TRUE(program.ReadOutput(36));
+    EXPECT_EQ(program.Output(), "select 1\nselect 2\nselect 3\nselect 4\n");
+    // Cut short, the log is read again from its start.
+    WriteBytes(log, "select 5\r\n");
+    ASSERT_TRUE(program.ReadOutput(45));
+    program.Interrupt();
+    ASSERT_TRUE(program.ReadOutput());
+    EXPECT_EQ(program.Output(), "select 1\nselect 2\nselect 3\nselect 4\nselect 5\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(CommandStream, FollowEndsOnCtrlCWithNothingFound)
+{
+    TempDir dir;
+    const std::string log = dir.File("live.log");
+    WriteBytes(log, "update t set a=1\r\n");
+    PipedProgram program({"--select", "--count", "--follow", log});
+    AppendTo(log, "delete t\r\n");
+    ASSERT_TRUE(program.Catches(SIGINT));
+    program.Interrupt();
+    ASSERT_TRUE(program.ReadOutput());
+    EXPECT_EQ(program.Output(), "0\n");
+    EXPECT_EQ(program.Wait(), 1);
 }
 
 TEST(CommandStream, LimitEndsTheProgramBeforeTheLogEnds)

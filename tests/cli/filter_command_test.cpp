@@ -362,6 +362,12 @@ TEST_F(FilterCommand, RefusesBadArgumentsWithStatusTwo)
          "sifterra-filter: --sort: no summary column 'Count'" + try_help},
         {{"--summary", "--count", log},
          "sifterra-filter: --summary is written as TSV, or with --json as JSON" + try_help},
+        {{"--follow", "--select", "-"},
+         "sifterra-filter: --follow needs a log file, not standard input" + try_help},
+        {{"--follow", "--whole", "--select", log},
+         "sifterra-filter: --follow cannot be given with --whole or --summary" + try_help},
+        {{"--follow", "--summary", log},
+         "sifterra-filter: --follow cannot be given with --whole or --summary" + try_help},
     };
     for (const BadCase &c : cases) {
         const CommandRun run = RunProgram(SIFTERRA_FILTER, c.Args);

@@ -69,13 +69,13 @@ void MainFormTest::tabOrderFollowsTheLayout()
     // The summary's button where it stands, between "Import" and "Filter";
     // the timeline's in the margin before "Filter Options".
     const QStringList expected = {
-        "SelectBtn",     "ImportBtn",   "SummaryBtn",  "FilterBtn", "AutoFilter",    "UserChk",
-        "TimelineBtn",   "AllChk",      "CommentsChk", "ActiveChk", "NewChk",        "EndChk",
-        "StartChk",      "SelectChk",   "UpdateChk",   "InsertChk", "DeleteChk",     "ExecChk",
-        "GrantChk",      "RevokeChk",   "CreateChk",   "DropChk",   "KillChk",       "SetChk",
-        "DateText",      "IncludeText", "ExcludeText", "RevChk",    "ScreenStopChk", "WholeChk",
-        "StartLineText", "AboutBtn",    "WrapOpt",     "RegexChk",  "Results",       "SaveBtn",
-        "Filename"};
+        "SelectBtn",   "ImportBtn",     "SummaryBtn",  "FilterBtn",   "AutoFilter", "UserChk",
+        "TimelineBtn", "FollowChk",     "AllChk",      "CommentsChk", "ActiveChk",  "NewChk",
+        "EndChk",      "StartChk",      "SelectChk",   "UpdateChk",   "InsertChk",  "DeleteChk",
+        "ExecChk",     "GrantChk",      "RevokeChk",   "CreateChk",   "DropChk",    "KillChk",
+        "SetChk",      "DateText",      "IncludeText", "ExcludeText", "RevChk",     "ScreenStopChk",
+        "WholeChk",    "StartLineText", "AboutBtn",    "WrapOpt",     "RegexChk",   "Results",
+        "SaveBtn",     "Filename"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

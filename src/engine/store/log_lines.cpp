@@ -18,7 +18,6 @@ const char *const kLogChangedWhileRead = "the log changed while it was read";
 
 namespace {
 
-constexpr std::size_t kHeadBytes = 20;
 constexpr std::size_t kMarkBytes = 3; // the longest byte order mark
 
 class TextInput : public ByteInput {
@@ -59,6 +58,7 @@ class TextOrigin : public LogOrigin {
 public:
     explicit TextOrigin(std::string data) : data_(std::move(data)) {}
     void CheckUnchanged() const override {}
+    std::optional<std::uint64_t> FollowedSize() const override { return data_.size(); }
     std::unique_ptr<ByteInput> Open(std::uint64_t offset) const override
     {
         return std::make_unique<TextInput>(
@@ -248,8 +248,9 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
         blocks.CheckUtf8(utf8);
     while (const LineBlock *block = blocks.NextBlock()) {
         if (block->FirstLine() == 0)
-            lines->head_ = block->Line(0).substr(0, kHeadBytes);
+            lines->head_ = block->Line(0).substr(0, kHeadSize);
         index.Add(*block, blocks.Consumed());
+        lines->tail_ = TailOf(*block, blocks.Consumed(), lines->lineEnds_);
         if (observer)
             observer->Take(*block);
     }
@@ -259,6 +260,8 @@ std::shared_ptr<LogLines> LogLines::Import(std::shared_ptr<const LogOrigin> orig
     lines->fileSize_ = lines->markSize_ + (decoded ? decoded->BytesRead() : lines->size_);
     lines->oddByte_ = decoded && decoded->HadOddByte();
     lines->loneSurrogate_ = decoded && decoded->HadLoneSurrogate();
+    lines->endedByCtrlZ_ = blocks.StoppedAtCtrlZ();
+    lines->followedSize_ = lines->fileSize_;
     char probe = 0;
     lines->grew_ =
         rest && !blocks.StoppedAtCtrlZ() && lines->fileSize_ == limit && rest->Read(&probe, 1) > 0;

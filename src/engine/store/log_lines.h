@@ -27,6 +27,23 @@ public:
         (void)path;
         return false;
     }
+    // The size of the file now, when its name still names the file imported
+    // (which from then on may grow past what was read); else nothing. Text
+    // in memory keeps its size.
+    virtual std::optional<std::uint64_t> FollowedSize() const = 0;
+};
+
+// What a look at a followed log found.
+struct LogGrowth {
+    enum Kind {
+        Unchanged, // no line completed since the last look
+        Appended,  // lines [FirstChanged, Count()) are new
+        Replaced,  // the file shrank or its name names another file: import it again
+    };
+    Kind Change = Unchanged;
+    // Below the count before the look only when the log's last line, imported
+    // without its line end, has been completed since.
+    std::int64_t FirstChanged = 0;
 };
 
 // Every line of an imported log, in file order. The lines stay in the file:
@@ -85,6 +102,14 @@ public:
     // Line `index` (0-based) without its line end, read from the file.
     std::string operator[](std::int64_t index) const;
 
+    // Indexes the lines appended to the file since the import or the last
+    // look, as far as the last line end: a line still being written is
+    // taken once its end has come. The index only grows, so a look costs
+    // the new bytes. A log that ended at a Ctrl+Z takes nothing more; a
+    // UTF-16 log that grew is told as replaced, as its index cannot be
+    // extended.
+    LogGrowth Follow();
+
     // The lines of `data` by the line rules of a log file (see LineBlock and
     // DecideLineEnds), Ctrl+Z ending the data: a store whose origin is memory. Small reads let
     // tests put block boundaries anywhere.
@@ -140,6 +165,19 @@ private:
     std::uint64_t fileSize_ = 0;
     bool oddByte_ = false;
     bool loneSurrogate_ = false;
+    // How the data's last line ends: a look reads it again when its end
+    // may still grow.
+    struct Tail {
+        std::uint64_t Start = 0; // where the line starts in the data
+        bool Open = false;       // no line end (yet)
+        bool EndsInCr = false;   // the CR of a CR LF whose LF may still come
+    };
+    static constexpr std::size_t kHeadSize = 20; // of FirstLineHead
+    static Tail TailOf(const LineBlock &block, std::uint64_t offset, LineEndRule rule);
+    Tail tail_;
+    bool endedByCtrlZ_ = false;
+    // The file's size at the import or the last look.
+    std::uint64_t followedSize_ = 0;
 };
 
 // What is said of a Ctrl+Z at file offset `at` with `after` bytes after it.

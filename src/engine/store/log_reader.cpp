@@ -147,6 +147,16 @@ public:
     }
     void SetGrowing(bool growing) { growing_ = growing; }
 
+    std::optional<std::uint64_t> FollowedSize() const override
+    {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0 || !identity_.SameFile(st) ||
+            st.st_size < identity_.Size)
+            return std::nullopt;
+        growing_ = true;
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
     void CheckUnchanged() const override { Reopen(); }
 
     bool IsFile(const std::string &path) const override
@@ -176,7 +186,9 @@ private:
     std::string path_;
     FileIdentity identity_;
     FileCalls calls_;
-    bool growing_ = false;
+    // Set by a look at a followed file, which then reads past the import's
+    // size.
+    mutable bool growing_ = false;
 };
 
 } // namespace

@@ -1,0 +1,120 @@
+// "Follow": a log still being written is looked at every half second, and
+// the lines appended to it since join the results, the counts and the Users
+// tree.
+#include "main_form.h"
+
+#include <QScrollBar>
+#include <QTimer>
+
+#include "application.h"
+#include "check_box.h"
+#include "edit_box.h"
+#include "status_bar.h"
+#include "status_panels.h"
+#include "store/io_error.h"
+#include "string_grid.h"
+#include "text_box.h"
+#include "tree_view.h"
+
+namespace {
+
+constexpr int kFollowEveryMs = 500;
+
+// The Users view's node with these texts, if it has one.
+QTreeWidgetItem *FindNode(ui::TreeView &users, const QString &text, const QString &parentText,
+                          bool hasParent)
+{
+    for (int u = 0; u < users.topLevelItemCount(); ++u) {
+        QTreeWidgetItem *user = users.topLevelItem(u);
+        if (user->text(0) != (hasParent ? parentText : text))
+            continue;
+        if (!hasParent)
+            return user;
+        for (int c = 0; c < user->childCount(); ++c)
+            if (user->child(c)->text(0) == text)
+                return user->child(c);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TMainForm::CreateFollowControls()
+{
+    // The margin below "Timeline" is the one free place that moves nothing:
+    // room for the box alone, its name in the tip.
+    FollowChk = new ui::CheckBox(QString(), this);
+    FollowChk->setObjectName("FollowChk");
+    FollowChk->setGeometry(1, 62, 15, 17);
+    FollowChk->setToolTip("Follow: lines appended to the log as it is written join the results");
+    FollowChk->setAccessibleName("Follow");
+    FollowTimer = new QTimer(this);
+    FollowTimer->setObjectName("FollowTimer");
+    FollowTimer->setInterval(kFollowEveryMs);
+    ui::Connect(FollowChk, &ui::CheckBox::Click, this, [this] { FollowChkClick(FollowChk); });
+    ui::Connect(FollowTimer, &QTimer::timeout, this, [this] { FollowTimerTimer(FollowTimer); });
+}
+
+void TMainForm::FollowChkClick(QObject *)
+{
+    if (FollowChk->isChecked())
+        FollowTimer->start();
+    else
+        FollowTimer->stop();
+    if (FollowedLog)
+        ShowLineCount();
+}
+
+void TMainForm::FollowTimerTimer(QObject *)
+{
+    // A look waits for whatever runs, the count of all found on its thread
+    // included, as it extends the log they read: the next one sees the same
+    // lines.
+    if (!FollowedLog || Operations.Busy() || TotalCounter.Running())
+        return;
+    LogGrowth growth;
+    try {
+        growth = FollowedLog->Follow();
+    } catch (const IoError &) {
+        growth.Change = LogGrowth::Replaced;
+    }
+    switch (growth.Change) {
+    case LogGrowth::Unchanged:
+        break;
+    case LogGrowth::Appended:
+        ShowGrownLog();
+        break;
+    case LogGrowth::Replaced:
+        // A log that cannot be imported again is told once: following ends.
+        FollowChk->setChecked(false);
+        FollowTimer->stop();
+        ImportBtnClick(FollowTimer);
+        FollowChk->setChecked(true);
+        FollowTimer->start();
+        Status->SetPanelText(status_panel::kMessage,
+                             "The log file was replaced or cut short: imported again");
+        break;
+    }
+}
+
+void TMainForm::ShowGrownLog()
+{
+    QScrollBar *bar =
+        (GridMode ? static_cast<QAbstractScrollArea *>(Grid) : Results)->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    const int position = bar->value();
+    const QTreeWidgetItem *item = Users->SelectedItem();
+    const bool hadNode = item != nullptr;
+    const bool hasParent = item && item->parent();
+    const QString text = item ? item->text(0) : QString();
+    const QString parentText = hasParent ? item->parent()->text(0) : QString();
+    // The import's record at the log's end is the end no longer.
+    ImportedRecordEnd.reset();
+    ShowLineCount();
+    ApplyFilter(true);
+    if (hadNode) {
+        if (QTreeWidgetItem *again = FindNode(*Users, text, parentText, hasParent))
+            Users->setCurrentItem(again);
+    }
+    bar->setValue(atEnd ? bar->maximum() : position);
+}

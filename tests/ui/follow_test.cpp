@@ -1,0 +1,142 @@
+// "Follow": a log still being written, appended to by the test in steps,
+// joins the results, the saved lines, the counts and the Users tree.
+#include <QFile>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "form_fixture.h"
+#include "tree_view.h"
+
+namespace {
+
+void Append(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray Selects(int from, int to)
+{
+    QByteArray lines;
+    for (int i = from; i < to; ++i)
+        lines += "select " + QByteArray::number(i) + "\r\n";
+    return lines;
+}
+
+QStringList SelectLines(int from, int to)
+{
+    QStringList lines;
+    for (int i = from; i < to; ++i)
+        lines << "select " + QString::number(i);
+    return lines;
+}
+
+// Imports `log` as "live.log", SELECT ticked, and ticks "Follow".
+QString ImportAndFollow(const FormFixture &f, const QByteArray &log)
+{
+    f.SetChecked("SelectChk", true);
+    const QString path = f.WriteLog("live.log", log);
+    f.Import(path);
+    f.Click("FollowChk");
+    return path;
+}
+
+} // namespace
+
+class FollowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void followsALogAppendedInSteps();
+    void theViewStaysAtTheEndOnlyWhenItWasThere();
+    void aLogCutShortIsImportedAgain();
+    void untickedAGrowingLogIsLeftAsImported();
+};
+
+void FollowTest::followsALogAppendedInSteps()
+{
+    FormFixture f;
+    const QString path = ImportAndFollow(f, "-- new connection USER=ann(d/l) SPID=51,\r\n"
+                                            "select 1\r\nupdate t set a=1\r\n");
+    QCOMPARE(f.ResultLines(), QStringList{"select 1"});
+    QVERIFY(f.Get<QCheckBox>("FollowChk")->isChecked());
+    auto *users = f.Get<ui::TreeView>("Users");
+    QCOMPARE(users->topLevelItemCount(), 1);
+
+    Append(path, "-- new connection USER=bob(d/l) SPID=52,\r\nselect 2\r\n");
+    QTRY_COMPARE(f.ResultLines(), (QStringList{"select 1", "select 2"}));
+    QCOMPARE(f.FilteredLines(), f.ResultLines());
+    QCOMPARE(f.Panel(0), QString("5 lines in log"));
+    QCOMPARE(f.Panel(1), QString("2 lines found"));
+    QCOMPARE(users->topLevelItemCount(), 2);
+    QCOMPARE(users->topLevelItem(1)->text(0), QString("BOB(D/L)"));
+
+    // A line written in two pieces, the window looking between them: it is
+    // taken whole once its end has come.
+    auto *timer = f.form->findChild<QTimer *>("FollowTimer");
+    QSignalSpy looks(timer, &QTimer::timeout);
+    Append(path, "sel");
+    QTRY_VERIFY(looks.count() >= 2);
+    QCOMPARE(f.Panel(0), QString("5 lines in log"));
+    Append(path, "ect 3\r\n");
+    QTRY_COMPARE(f.ResultLines(), (QStringList{"select 1", "select 2", "select 3"}));
+    QCOMPARE(f.FilteredLines(), f.ResultLines());
+    QCOMPARE(f.Panel(0), QString("6 lines in log"));
+    QCOMPARE(f.Panel(1), QString("3 lines found"));
+}
+
+void FollowTest::theViewStaysAtTheEndOnlyWhenItWasThere()
+{
+    FormFixture f;
+    f.SetChecked("ScreenStopChk", false);
+    const QString path = ImportAndFollow(f, Selects(0, 100));
+    QScrollBar *bar = f.Results()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(10);
+    Append(path, Selects(100, 150));
+    QTRY_COMPARE(f.ResultLines(), SelectLines(0, 150));
+    QCOMPARE(bar->value(), 10);
+
+    bar->setValue(bar->maximum());
+    const int end = bar->maximum();
+    Append(path, Selects(150, 200));
+    QTRY_COMPARE(f.ResultLines(), SelectLines(0, 200));
+    QVERIFY(bar->maximum() > end);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void FollowTest::aLogCutShortIsImportedAgain()
+{
+    FormFixture f;
+    const QString path = ImportAndFollow(f, Selects(0, 3));
+    f.WriteLog("live.log", "select 9\r\n");
+    QTRY_COMPARE(f.ResultLines(), QStringList{"select 9"});
+    QCOMPARE(f.Panel(0), QString("1 lines in log"));
+    QCOMPARE(f.Panel(4), QString("The log file was replaced or cut short: imported again"));
+    QVERIFY(f.Get<QCheckBox>("FollowChk")->isChecked());
+
+    // Gone: the error is told once, and the following ends.
+    QVERIFY(QFile::remove(path));
+    QTRY_COMPARE(f.dialogs.Errors.size(), 1);
+    QVERIFY(!f.Get<QCheckBox>("FollowChk")->isChecked());
+    QVERIFY(!f.form->findChild<QTimer *>("FollowTimer")->isActive());
+    QCOMPARE(f.ResultLines(), QStringList{"select 9"});
+}
+
+void FollowTest::untickedAGrowingLogIsLeftAsImported()
+{
+    FormFixture f;
+    const QString path = ImportAndFollow(f, Selects(0, 2));
+    f.Click("FollowChk");
+    QVERIFY(!f.form->findChild<QTimer *>("FollowTimer")->isActive());
+    Append(path, Selects(2, 3));
+    // Today's pass: the log as imported, its growth refused.
+    f.Click("FilterBtn");
+    QCOMPARE(f.ResultLines(), SelectLines(0, 2));
+    QCOMPARE(f.Panel(0), QString("2 lines in log"));
+}
+
+QTEST_MAIN(FollowTest)
+#include "follow_test.moc"
