@@ -1,7 +1,6 @@
 #include "summary/statement_summary.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -53,7 +52,7 @@ public:
     {
         if (text.size() > kBlock / 4) {
             large_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-            std::memcpy(large_.back().get(), text.data(), text.size());
+            text.copy(large_.back().get(), text.size());
             return {large_.back().get(), text.size()};
         }
         if (blocks_.empty() || used_ + text.size() > kBlock) {
@@ -61,7 +60,7 @@ public:
             used_ = 0;
         }
         char *at = blocks_.back().get() + used_;
-        std::memcpy(at, text.data(), text.size());
+        text.copy(at, text.size());
         used_ += text.size();
         return {at, text.size()};
     }
