@@ -12,6 +12,7 @@
 
 #include "follow_input.h"
 #include "store/io_error.h"
+#include "store/line_end_rule.h"
 #include "store/log_reader.h"
 #include "store/prefixed_input.h"
 #include "store/read_ahead.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr std::size_t kHeadBytes = 20;
 constexpr std::size_t kMarkBytes = 3; // the longest byte order mark
-constexpr char kCtrlZ = '\x1a';
 
 // Opening a device may change it (a tape rewinds), so only a file or a pipe
 // is opened by name; the open descriptor is checked again, as the name may

@@ -6,12 +6,6 @@
 
 #include "store/line_ends.h"
 
-namespace {
-
-constexpr char kCtrlZ = 26;
-
-} // namespace
-
 BlockReader::BlockReader(ByteInput &input, std::uint64_t limit, std::int64_t firstLine,
                          std::size_t readSize, LineEndRule rule)
     : input_(input), left_(limit), readSize_(std::max<std::size_t>(readSize, 1)), rule_(rule),

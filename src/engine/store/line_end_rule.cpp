@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 std::string_view BeforeCtrlZ(std::string_view bytes)
 {
     return bytes.substr(0, bytes.find(kCtrlZ));

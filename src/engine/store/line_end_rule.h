@@ -17,6 +17,9 @@ enum class LineEndRule {
     Lf,
 };
 
+// The byte that ends a log's data: what follows a Ctrl+Z is not read.
+inline constexpr char kCtrlZ = 26;
+
 // The byte a line ends at.
 constexpr char LineEndByte(LineEndRule rule)
 {
