@@ -72,9 +72,8 @@ struct Avx2 {
 #endif
 
 // Writes at `out` the offsets of the line ends of one chunk (a bit each in
-// `ends`)
-// and returns where the next go. Four are written whatever the count (64
-// bytes rarely hold more lines), which spares a mispredicted branch per
+// `ends`) and returns where the next go. Four are written whatever the count
+// (64 bytes rarely hold more lines), which spares a mispredicted branch per
 // line; those past the count are overwritten later.
 std::size_t *AppendEnds(std::size_t *out, std::size_t offset, std::uint64_t ends)
 {
