@@ -74,9 +74,14 @@ bool UnitJudge::PassTexts(const LineClass &c, bool selected, Found found) const
 template <typename ReadColumns>
 bool UnitJudge::PassRecordFilters(bool selected, ReadColumns columns)
 {
-    if (userFilterInForce_ && !selection_.SelectedUser().empty())
-        selected = selected && selection_.MatchesFields(columns(), scratch_);
+    const bool byUser = userFilterInForce_ && !selection_.SelectedUser().empty();
+    if (!selected || (!byUser && options_.DateText.empty()))
+        return selected;
+    // Read once, for both filters.
+    const Columns &record = columns();
+    if (byUser)
+        selected = selection_.MatchesFields(record, scratch_);
     if (!options_.DateText.empty())
-        selected = selected && text::ContainsInUpper(columns()[kDateTimeCol], options_.DateText);
+        selected = selected && text::ContainsInUpper(record[kDateTimeCol], options_.DateText);
     return selected;
 }
