@@ -1,7 +1,6 @@
 // "Save Results to..." with a name ending in .jsonl or .csv: JSON lines as the
 // command's --json writes them, byte for byte, and CSV with the grid's
 // columns under a header.
-#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -24,15 +23,12 @@ const QByteArray kTabLog = "SQL\tsa\t\t1\td1\tf1\tapp\tselect a, \"b\"\r\n"
 
 QByteArray SavedAs(FormFixture &f, const char *name)
 {
-    const QString saved = f.dir.filePath(name);
-    f.dialogs.FileAnswers = {saved};
-    f.Click("SaveBtn");
+    const QByteArray saved = f.SaveThrough("SaveBtn", name);
     if (!f.dialogs.Errors.isEmpty())
         qFatal("save failed: %s", qPrintable(f.dialogs.Errors.join('|')));
-    QFile file(saved);
-    if (!file.open(QIODevice::ReadOnly))
+    if (saved == "<cannot read>")
         qFatal("nothing saved");
-    return file.readAll();
+    return saved;
 }
 
 } // namespace

@@ -75,3 +75,11 @@ int FormFixture::InAPause(const QByteArray &block, const std::function<void()> &
     }
     qFatal("no pass was long enough to let events run");
 }
+
+QByteArray FormFixture::SaveThrough(const char *button, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    dialogs.FileAnswers = {path};
+    Click(button);
+    return ReadAll(path);
+}

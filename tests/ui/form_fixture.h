@@ -63,6 +63,9 @@ struct FormFixture {
     // named `action`.
     void ResultsMenuClick(QWidget *area, const char *action) const;
     void SetChecked(const char *name, bool on) const { Get<QCheckBox>(name)->setChecked(on); }
+    // Clicks `button`, answers the file dialog it opens with `name` in the
+    // test's folder, and returns the bytes written there (see ReadAll).
+    QByteArray SaveThrough(const char *button, const QString &name);
 };
 
 // The bytes of the file, or "<cannot read>".

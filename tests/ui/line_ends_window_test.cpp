@@ -17,10 +17,7 @@ const QByteArray kLfLog = "-- 2001-02-03 10:00:00.000 new connection USER=joe(d/
 
 QString Saved(FormFixture &f)
 {
-    const QString target = f.dir.filePath("out.txt");
-    f.dialogs.FileAnswers = {target};
-    f.Click("SaveBtn");
-    return QString::fromLatin1(ReadAll(target));
+    return QString::fromLatin1(f.SaveThrough("SaveBtn", "out.txt"));
 }
 
 } // namespace
