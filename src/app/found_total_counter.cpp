@@ -4,7 +4,6 @@
 
 #include "pass/found_total.h"
 #include "results/filtered_lines.h"
-#include "users/users_tree.h"
 
 void FoundTotalCounter::Start(Job job, Done done)
 {
@@ -14,12 +13,8 @@ void FoundTotalCounter::Start(Job job, Done done)
     const std::uint64_t generation = ++generation_;
     thread_ =
         std::thread([this, generation, job = std::move(job), done = std::move(done)]() mutable {
-            TraceRecord record = job.Record;
-            UsersTree users;
             FilteredLines found;
-            PassContext context{job.Log, job.GridMode, false, record, users, found};
-            if (job.LogEnd)
-                context.LogEnd = &*job.LogEnd;
+            PassContext context = job.Pass.Context(found);
             if (job.StatementFilter)
                 context.StatementFilter = &job.StatementFilter;
             std::optional<std::int64_t> total;

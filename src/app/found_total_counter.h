@@ -10,8 +10,7 @@
 #include <thread>
 
 #include "pass/pass_options.h"
-#include "records/trace_record.h"
-#include "store/log_lines.h"
+#include "session/log_session.h"
 
 // Counts on a thread of its own every unit a pass would find in the whole
 // log, once a full view stopped the pass on the window's thread: the window
@@ -20,10 +19,7 @@
 class FoundTotalCounter {
 public:
     struct Job {
-        std::shared_ptr<const LogLines> Log;
-        bool GridMode = false;
-        TraceRecord Record;
-        std::optional<RecordAtEnd> LogEnd;
+        SidePass Pass;
         std::function<bool(std::string_view)> StatementFilter;
         PassOptions Options;
     };

@@ -26,7 +26,6 @@
 #include "status_panels.h"
 #include "store/io_error.h"
 #include "store/log_reader.h"
-#include "store/tab_delimited.h"
 #include "string_grid.h"
 #include "text/byte_text.h"
 #include "text/letter_case.h"
@@ -98,11 +97,10 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate(QObject *)
 {
-    LogLines = ::LogLines::FromText({});
+    Session = LogSession();
     Results->SetCodec(LogCodec());
-    FilteredLines.Clear(LogLines);
+    FilteredLines.Clear(Session.Log());
     Updating = false;
-    GridMode = false;
     StartLineText->setText("0");
     LastStartLine = StartLine = 0;
     VisibleCount = PageStart = 0;
@@ -116,7 +114,7 @@ void TMainForm::FormCreate(QObject *)
 void TMainForm::FormDestroy(QObject *)
 {
     FilteredLines.Clear(nullptr);
-    LogLines.reset();
+    Session = LogSession();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -159,15 +157,10 @@ void TMainForm::ImportBtnClick(QObject *Sender)
 
     const QString name = Filename->text();
     const EncodingChoice encoding = ChosenEncodingFor(name);
-    std::shared_ptr<::LogLines> lines;
-    // Whole statements feed the tree statement by statement: their pass
-    // builds it.
-    std::optional<UsersCollector> users;
-    if (!WholeChk->isChecked())
-        users.emplace();
-    // The tree's items are made as it grows, while the collector reads on,
-    // in the encoding chosen: a detected one is known only at the end.
+    // The tree's items are made as it grows, while the import reads on, in
+    // the encoding chosen: a detected one is known only at the end.
     UsersItems items(ui::TextCodec(encoding.value_or(TextEncoding::Windows1252)));
+    std::optional<UsersCollector::Finished> users;
     {
         ui::BusyCursor busy;
         const std::string path = PathBytes(name);
@@ -177,20 +170,21 @@ void TMainForm::ImportBtnClick(QObject *Sender)
         // The first block moves the bar at once: a warm log is read in less
         // time than one pause apart.
         bool first = true;
+        const auto progress = [&](std::uint64_t bytesRead,
+                                  const std::vector<UsersTree::User> *usersSoFar) {
+            if (usersSoFar)
+                items.Follow(*usersSoFar);
+            if (bytesRead < 1024 || (!first && !Operations.PumpDue()))
+                return !Operations.Cancelled();
+            first = false;
+            ImportProgress->setValue(static_cast<int>(
+                std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
+            return Operations.Pump();
+        };
         try {
-            lines = ReadLogFile(
-                path,
-                [&](std::uint64_t bytesRead) {
-                    if (users)
-                        items.Follow(users->TreeSoFar());
-                    if (bytesRead < 1024 || (!first && !Operations.PumpDue()))
-                        return !Operations.Cancelled();
-                    first = false;
-                    ImportProgress->setValue(static_cast<int>(
-                        std::min<std::uint64_t>(bytesRead / 1024, ImportProgress->maximum())));
-                    return Operations.Pump();
-                },
-                {}, encoding, users ? &*users : nullptr);
+            // Whole statements feed the tree statement by statement: their
+            // pass builds it.
+            users = Session.Import(path, encoding, !WholeChk->isChecked(), progress);
             ImportProgress->setValue(ImportProgress->maximum());
         } catch (const OperationCancelled &) {
             SayIfStopped("Import stopped");
@@ -199,17 +193,9 @@ void TMainForm::ImportBtnClick(QObject *Sender)
             throw IoError(CannotOpenMessage(Filename->text(), e).toStdString());
         }
     }
-    FollowedLog = lines;
-    TakeImportedLog(std::move(lines));
-    if (users) {
-        UsersTree read;
-        const UsersCollector::Finished finished = users->Finish(LogLines->Letters(), read);
-        if (finished != UsersCollector::Finished::Unread)
-            ImportedUsers = std::move(read);
-        if (finished == UsersCollector::Finished::Grown && items.Codec() == LogCodec())
-            ImportedUserItems = std::move(items);
-        ImportedRecordEnd = users->TakeRecordAtEnd();
-    }
+    ShowImportedLog();
+    if (users == UsersCollector::Finished::Grown && items.Codec() == LogCodec())
+        ImportedUserItems = std::move(items);
     ShowEncoding(encoding.has_value());
     RememberLog(name);
     // The title names the log.
@@ -217,18 +203,11 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     ApplyFilter(true);
 }
 
-// The new log replaces the old one only once it has been read whole.
-void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
+// The views of the old log go; the new one's form decides the box or grid.
+void TMainForm::ShowImportedLog()
 {
-    LogLines = std::move(lines);
-    // Nothing of the old log's records may outlive it: one huge field would
-    // otherwise hold its memory until the next tab-delimited line replaced it.
-    Record.Release();
-    ImportedRecordEnd.reset();
-    // Another log may write its dates the other way round.
-    Times = LogTimes();
     TimesText.clear();
-    Grid->Cells().Clear(LogLines);
+    Grid->Cells().Clear(Session.Log());
     Results->Clear();
     Results->SetCodec(LogCodec());
     // The lines around a result go with the results; the text of the old
@@ -242,8 +221,7 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
     Status->SetPanelText(status_panel::kRange, QString());
     EmptyUsers();
 
-    GridMode = IsTabDelimited(LogLines->FirstLineHead());
-    if (GridMode) {
+    if (Session.GridMode()) {
         Results->hide();
         Grid->show();
         CommentsChk->setEnabled(false);
@@ -262,8 +240,8 @@ void TMainForm::TakeImportedLog(std::shared_ptr<const ::LogLines> lines)
 
 void TMainForm::ShowLineCount()
 {
-    QString text = QString::number(LogLines->Count()) + " lines in log";
-    if (LogLines->Grew() && !FollowChk->isChecked())
+    QString text = QString::number(Session.Lines().Count()) + " lines in log";
+    if (Session.Lines().Grew() && !FollowChk->isChecked())
         text += " (file still growing: read up to its size when opened)";
     Status->SetPanelText(status_panel::kLogLines, text);
 }
@@ -271,9 +249,8 @@ void TMainForm::ShowLineCount()
 void TMainForm::EmptyUsers()
 {
     Users->Clear();
-    UsersNodes.Clear();
+    Session.Users().Clear();
     UserItems = UsersItems(LogCodec());
-    ImportedUsers.reset();
     ImportedUserItems = UsersItems(LogCodec());
 }
 
@@ -284,7 +261,7 @@ void TMainForm::SaveBtnClick(QObject *)
     if (Operations.MustDefer(Request::Save))
         return;
     ui::OperationQueue::Scope scope(Operations);
-    LogLines->CheckUnchanged();
+    Session.Lines().CheckUnchanged();
     const auto chosen = ui::Dialogs().SaveFile(
         this, SplitForDialog("Save Filtered Results", OutputFileName, SaveFolder));
     if (!chosen)
@@ -292,7 +269,7 @@ void TMainForm::SaveBtnClick(QObject *)
     OutputFileName = *chosen;
     SaveFolder = QFileInfo(OutputFileName).absolutePath();
     // The save reads the log while it writes: its own file would be lost.
-    if (LogLines->IsFile(PathBytes(OutputFileName)))
+    if (Session.Lines().IsFile(PathBytes(OutputFileName)))
         throw IoError(QString("%1 \"%2\": it is the log being read")
                           .arg(kCannotCreateOutputFile, OutputFileName)
                           .toStdString());
@@ -521,7 +498,7 @@ void TMainForm::UserChkClick(QObject *)
 QString TMainForm::UpperText(const QString &text) const
 {
     const ui::TextCodec codec = LogCodec();
-    return codec.ToQString(text::UpperCase(codec.ToBytes(text), LogLines->Letters()));
+    return codec.ToQString(text::UpperCase(codec.ToBytes(text), Session.Lines().Letters()));
 }
 
 void TMainForm::UsersChange(QObject *)
@@ -568,13 +545,13 @@ void TMainForm::SetGridFont()
 
 void TMainForm::ResultsDblClick(QObject *, std::int64_t Line)
 {
-    if (Line <= 0 || Line > LogLines->Count())
+    if (Line <= 0 || Line > Session.Lines().Count())
         return;
     if (!ContextView)
         ContextView = new TContextView(this);
     // The log imported last is the first of the recent ones; the marks are
     // those of the pass that found the line.
-    ContextView->ShowAround(LogLines, Line - 1, QFileInfo(RecentLogs.value(0)).fileName(),
+    ContextView->ShowAround(Session.Log(), Line - 1, QFileInfo(RecentLogs.value(0)).fileName(),
                             Results->font(), Results->Highlighter());
 }
 

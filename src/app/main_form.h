@@ -16,8 +16,7 @@
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
-#include "store/log_lines.h"
-#include "time/log_times.h"
+#include "session/log_session.h"
 #include "users/users_tree.h"
 #include "users_items.h"
 
@@ -147,11 +146,11 @@ public:
     static constexpr int kRecentLogs = 10;
 
     // Read-only views for tests and benchmarks.
-    const ::LogLines &Log() const { return *LogLines; }
+    const ::LogLines &Log() const { return Session.Lines(); }
     const ::FilteredLines &Filtered() const { return FilteredLines; }
-    const UsersTree &UsersData() const { return UsersNodes; }
+    const UsersTree &UsersData() const { return Session.Users(); }
     const QString &OutputName() const { return OutputFileName; }
-    bool IsGridMode() const { return GridMode; }
+    bool IsGridMode() const { return Session.GridMode(); }
     std::int32_t CurrentStartLine() const { return StartLine; }
     std::int64_t PageOrigin() const { return PageStart; }
     std::int64_t LastVisibleCount() const { return VisibleCount; }
@@ -204,7 +203,7 @@ private:
     void ShowLineCount();
     void ShowFoundCount(std::int64_t FoundCount);
     void CountAllFound(std::int64_t shown, FoundTotalCounter::Job all);
-    void TakeImportedLog(std::shared_ptr<const ::LogLines> lines);
+    void ShowImportedLog();
     void EditTextExit(ui::EditBox *box, QString &last);
     void KeepOnScreen();
     void RememberLog(const QString &name);
@@ -221,7 +220,7 @@ private:
     QString MatchedText(const ui::EditBox *box) const;
     void ShowTextsAsMatched();
     // The text conversion of the log in hand, which every view of it uses.
-    ui::TextCodec LogCodec() const { return ui::TextCodec(LogLines->Encoding()); }
+    ui::TextCodec LogCodec() const { return ui::TextCodec(Session.Encoding()); }
     void RestoreOptions(const QSettings &settings);
 
     FilterOptions CurrentOptions() const;
@@ -307,9 +306,7 @@ private:
     std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
 
     // State.
-    std::shared_ptr<const ::LogLines> LogLines;
-    // The imported log file as "Follow" extends it; none for no file.
-    std::shared_ptr<::LogLines> FollowedLog;
+    LogSession Session;
     ::FilteredLines FilteredLines;
     std::int32_t LastStartLine = 0;
     std::int32_t StartLine = 0;
@@ -322,19 +319,13 @@ private:
     QString LastFrom;
     QString LastTo;
     QString OutputFileName;
-    TraceRecord Record; // RecordCols and RecordColsUpper
     bool Updating = false;
-    bool GridMode = false;
 
-    UsersTree UsersNodes;
-    // Items made ahead for UsersNodes, to be shown with those still missing.
+    // Items made ahead for the session's Users tree, to be shown with those
+    // still missing.
     UsersItems UserItems;
-    // The tree the import read with the log, for the pass that follows it,
-    // and the items made for it while the log was read.
-    std::optional<UsersTree> ImportedUsers;
+    // Those made for the tree the import read, while the log was read.
     UsersItems ImportedUserItems;
-    // The record as the log's last line leaves it, which the import read too.
-    std::optional<RecordAtEnd> ImportedRecordEnd;
     int Passes = 0;
     // Every result of the options last searched, from the first on, and the
     // find text's places in them; CurrentHit is the one selected (-1: none).
@@ -351,7 +342,6 @@ private:
     QString SelectionText; // panel 4 when it has nothing else to say
     QString EncodingText;  // ... and when no user is selected either
     QString TimesText;     // ... beside it: what the times of the log told
-    LogTimes Times;        // of the log, for the range and the timeline
     QMenu *EncodingMenu = nullptr;
     // The encoding the user chose, for the log of that name.
     EncodingChoice ChosenEncoding;

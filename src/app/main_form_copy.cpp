@@ -35,13 +35,13 @@ void TMainForm::ResultsMouseDown(QObject *, Qt::MouseButton Button)
 {
     if (Button != Qt::RightButton)
         return;
-    ResultsCsvAction->setEnabled(GridMode);
+    ResultsCsvAction->setEnabled(Session.GridMode());
     ResultsMenu->popup(QCursor::pos());
 }
 
 void TMainForm::ResultsCopyClick(QObject *)
 {
-    if (GridMode)
+    if (Session.GridMode())
         Grid->CopyRows(ui::StringGrid::RowsForm::Tsv);
     else
         Results->copy();
@@ -49,7 +49,7 @@ void TMainForm::ResultsCopyClick(QObject *)
 
 void TMainForm::ResultsSelectAllClick(QObject *)
 {
-    if (GridMode)
+    if (Session.GridMode())
         Grid->selectAll();
     else
         Results->selectAll();
@@ -57,7 +57,7 @@ void TMainForm::ResultsSelectAllClick(QObject *)
 
 void TMainForm::ResultsCsvClick(QObject *)
 {
-    if (GridMode)
+    if (Session.GridMode())
         Grid->CopyRows(ui::StringGrid::RowsForm::Csv);
 }
 

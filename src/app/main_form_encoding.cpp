@@ -79,12 +79,12 @@ EncodingChoice TMainForm::ChosenEncodingFor(const QString &name) const
 void TMainForm::ShowEncoding(bool chosen)
 {
     EncodingText.clear();
-    if (chosen || LogLines->Encoding() != TextEncoding::Windows1252) {
-        EncodingText = QString::fromUtf8(EncodingName(LogLines->Encoding()));
+    if (chosen || Session.Lines().Encoding() != TextEncoding::Windows1252) {
+        EncodingText = QString::fromUtf8(EncodingName(Session.Lines().Encoding()));
         QStringList damage;
-        if (LogLines->HadOddByte())
+        if (Session.Lines().HadOddByte())
             damage << "an odd number of bytes";
-        if (LogLines->HadLoneSurrogate())
+        if (Session.Lines().HadLoneSurrogate())
             damage << "lone surrogates";
         if (!damage.isEmpty())
             EncodingText += " (" + damage.join(" and ") + QString::fromUtf8(", shown as \uFFFD)");
@@ -92,10 +92,10 @@ void TMainForm::ShowEncoding(bool chosen)
     const auto say = [this](const QString &text) {
         EncodingText += (EncodingText.isEmpty() ? "" : "; ") + text;
     };
-    if (LogLines->LineEnds() == LineEndRule::Lf)
+    if (Session.Lines().LineEnds() == LineEndRule::Lf)
         say("line ends: LF");
     // Bytes a Ctrl+Z hides are part of the file but not of the log.
-    if (const auto hidden = LogLines->HiddenByCtrlZ())
+    if (const auto hidden = Session.Lines().HiddenByCtrlZ())
         say(QString::fromStdString(CtrlZMessage(hidden->first, hidden->second)));
     Status->SetPanelText(status_panel::kMessage, IdleText());
 }

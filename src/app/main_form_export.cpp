@@ -25,9 +25,9 @@ TMainForm::ExportForm TMainForm::ExportFormOf(const QString &name)
 // left them: JSON lines as the command's --json writes them, CSV in UTF-8.
 QByteArray TMainForm::ExportBytes(ExportForm form) const
 {
-    const TextEncoding encoding = LogLines->Encoding();
+    const TextEncoding encoding = Session.Lines().Encoding();
     std::string out;
-    if (GridMode) {
+    if (Session.GridMode()) {
         const ui::GridCells &cells = Grid->Cells();
         // An empty grid still shows one empty row.
         std::vector<std::int64_t> rows;
@@ -49,7 +49,7 @@ QByteArray TMainForm::ExportBytes(ExportForm form) const
         csv::AppendField("Text", out);
         out += csv::kRowEnd;
     }
-    EventHeaderSweep headers(LogLines);
+    EventHeaderSweep headers(Session.Log());
     for (std::int64_t i = 0; i < FilteredLines.Count(); ++i) {
         const std::string text = FilteredLines[i];
         if (form == ExportForm::Csv) {

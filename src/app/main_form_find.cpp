@@ -60,7 +60,7 @@ void TMainForm::FindBarClose(QObject *)
     Results->SetFindMarks({});
     Grid->SetFindMarks({});
     PlaceAnchored();
-    (GridMode ? static_cast<QWidget *>(Grid) : Results)->setFocus();
+    (Session.GridMode() ? static_cast<QWidget *>(Grid) : Results)->setFocus();
 }
 
 void TMainForm::FindTextChange(QObject *)
@@ -108,16 +108,13 @@ void TMainForm::UpdateFindHits()
         (selection ? selection->ParentText + '\t' + selection->Text : std::string()) + '\n' +
         GroupFilter.value_or("");
     const bool resultsChanged = !AllResults || AllResultsFilter != options.Filter ||
-                                AllResults->Log() != LogLines.get() ||
+                                AllResults->Log() != &Session.Lines() ||
                                 AllResultsSelection != selected;
     if (resultsChanged) {
         AllResults.emplace();
-        TraceRecord record = Record;
-        UsersTree users;
+        SidePass aside = Session.Aside();
         UnshownOutput output;
-        PassContext context{LogLines, GridMode, false, record, users, *AllResults};
-        if (ImportedRecordEnd)
-            context.LogEnd = &*ImportedRecordEnd;
+        PassContext context = aside.Context(*AllResults);
         const std::function<bool(std::string_view)> inGroup = GroupTest();
         if (GroupFilter)
             context.StatementFilter = &inGroup;
@@ -132,7 +129,8 @@ void TMainForm::UpdateFindHits()
     FindHitsText = rules;
     LineMatcher matcher;
     try {
-        matcher = LineMatcher(LogCodec().ToBytes(text), RegexChk->isChecked(), LogLines->Letters());
+        matcher =
+            LineMatcher(LogCodec().ToBytes(text), RegexChk->isChecked(), Session.Lines().Letters());
     } catch (const InvalidExpression &e) {
         FindBar->SetCount(QString::fromUtf8(e.what()));
         Hits = {};
@@ -177,7 +175,7 @@ void TMainForm::ShowFindHit(std::int64_t index, bool forward)
         StartLineText->setText(QString::number(StartLine));
         ApplyFilter(false);
     }
-    if (GridMode)
+    if (Session.GridMode())
         Grid->SelectFindHit(hit.Entry - StartLine + 1, hit.Ordinal);
     else
         Results->SelectFindHit(AllResults->LineOf(hit.Entry) + 1, hit.Ordinal);

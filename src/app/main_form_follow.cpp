@@ -61,7 +61,7 @@ void TMainForm::FollowChkClick(QObject *)
         FollowTimer->start();
     else
         FollowTimer->stop();
-    if (FollowedLog)
+    if (Session.FromFile())
         ShowLineCount();
 }
 
@@ -70,11 +70,11 @@ void TMainForm::FollowTimerTimer(QObject *)
     // A look waits for whatever runs, the count of all found on its thread
     // included, as it extends the log they read: the next one sees the same
     // lines.
-    if (!FollowedLog || Operations.Busy() || TotalCounter.Running())
+    if (!Session.FromFile() || Operations.Busy() || TotalCounter.Running())
         return;
     LogGrowth growth;
     try {
-        growth = FollowedLog->Follow();
+        growth = Session.Follow();
     } catch (const IoError &) {
         growth.Change = LogGrowth::Replaced;
     }
@@ -99,8 +99,8 @@ void TMainForm::FollowTimerTimer(QObject *)
 
 void TMainForm::ShowGrownLog()
 {
-    QScrollBar *bar =
-        (GridMode ? static_cast<QAbstractScrollArea *>(Grid) : Results)->verticalScrollBar();
+    QScrollBar *bar = (Session.GridMode() ? static_cast<QAbstractScrollArea *>(Grid) : Results)
+                          ->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     const int position = bar->value();
     const QTreeWidgetItem *item = Users->SelectedItem();
@@ -108,8 +108,6 @@ void TMainForm::ShowGrownLog()
     const bool hasParent = item && item->parent();
     const QString text = item ? item->text(0) : QString();
     const QString parentText = hasParent ? item->parent()->text(0) : QString();
-    // The import's record at the log's end is the end no longer.
-    ImportedRecordEnd.reset();
     ShowLineCount();
     ApplyFilter(true);
     if (hadNode) {

@@ -85,7 +85,7 @@ std::optional<TreeSelection> TMainForm::CurrentTreeSelection() const
 
 void TMainForm::ShowUsers()
 {
-    UserItems.Follow(UsersNodes.Users());
+    UserItems.Follow(Session.Users().Users());
     Users->Clear();
     Users->addTopLevelItems(UserItems.Take());
 }
@@ -102,7 +102,7 @@ void TMainForm::CheckExpressions()
         return;
     for (const auto &[box, caption] : boxes) {
         try {
-            LineMatcher(LogCodec().ToBytes(box->text()), true, LogLines->Letters());
+            LineMatcher(LogCodec().ToBytes(box->text()), true, Session.Lines().Letters());
         } catch (const InvalidExpression &e) {
             box->SetMarked(true);
             Status->SetPanelText(status_panel::kMessage,
@@ -129,10 +129,11 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     // A range that cannot be read is told before the results are cleared.
     const ui::TextCodec codec = LogCodec();
     (void)ReadTimeRange(codec.ToBytes(FromText->text()), codec.ToBytes(ToText->text()),
-                        Times.Order ? std::optional(Times.Order->Order) : std::nullopt);
+                        Session.Times().Order ? std::optional(Session.Times().Order->Order)
+                                              : std::nullopt);
     ui::OperationQueue::Scope scope(Operations);
     // A changed log is refused before anything on screen changes.
-    LogLines->CheckUnchanged();
+    Session.Lines().CheckUnchanged();
     ui::BusyCursor busy;
     ++Passes;
     // The import has mostly read the tree with the log already: the tree of
@@ -140,24 +141,22 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     bool buildUsers = BuildUsers;
     if (BuildUsers)
         UserItems = UsersItems(LogCodec());
-    if (BuildUsers && ImportedUsers && !WholeChk->isChecked()) {
-        UsersNodes = std::move(*ImportedUsers);
+    if (BuildUsers && !WholeChk->isChecked() && Session.TakeImportedUsers()) {
         UserItems = std::move(ImportedUserItems);
-        ImportedUsers.reset();
         buildUsers = false;
     }
 
     Results->Clear();
     const LineMatcher marks(LogCodec().ToBytes(MatchedText(IncludeText)), RegexChk->isChecked(),
-                            LogLines->Letters());
+                            Session.Lines().Letters());
     Results->SetHighlight(marks);
     Grid->SetHighlight(marks);
     ui::GridCells &cells = Grid->Cells();
-    cells.Clear(LogLines);
+    cells.Clear(Session.Log());
     cells.SetRowCount(2);
     Grid->SetDefaultRowHeight(std::abs(QFontInfo(Grid->font()).pixelSize()) + 6);
     SetGridColWidth(0);
-    (GridMode ? static_cast<QWidget *>(Grid) : Results)->hide();
+    (Session.GridMode() ? static_cast<QWidget *>(Grid) : Results)->hide();
     if (BuildUsers)
         Users->hide();
 
@@ -168,22 +167,18 @@ void TMainForm::ApplyFilter(bool BuildUsers)
                          {[this](std::int64_t row) { SetGridColWidth(row); },
                           [this](std::int64_t found) { ShowFoundCount(found); },
                           [this] { return Operations.KeepGoing(); }});
-    PassContext context{LogLines, GridMode, buildUsers, Record, UsersNodes, FilteredLines};
-    if (ImportedRecordEnd)
-        context.LogEnd = &*ImportedRecordEnd;
+    Session.Times().CountTimeline = TimelineView->isVisible();
+    PassContext context = Session.PassOver(FilteredLines, buildUsers);
     const std::function<bool(std::string_view)> inGroup = GroupTest();
     if (GroupFilter)
         context.StatementFilter = &inGroup;
-    Times.CountTimeline = TimelineView->isVisible();
-    context.Times = &Times;
     // All of them, should a full view stop the pass: from the same record.
-    FoundTotalCounter::Job all{
-        LogLines, GridMode, Record, ImportedRecordEnd, GroupFilter ? inGroup : nullptr, options};
+    FoundTotalCounter::Job all{Session.Aside(), GroupFilter ? inGroup : nullptr, options};
     FilterPass pass(std::move(context), options, window);
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
         ShowFoundCount(pass.FoundCount());
-        if (GridMode) {
+        if (Session.GridMode()) {
             Grid->show();
             SetGridFont();
         } else {
@@ -205,11 +200,11 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     try {
         pass.Run();
         // Lines read after an edit in place are no longer the log's.
-        LogLines->CheckUnchanged();
+        Session.Lines().CheckUnchanged();
     } catch (const OperationCancelled &) {
         cleanUp();
         SayIfStopped("Stopped after " + ui::GroupedNumber(pass.LinesRead()) + " of " +
-                     ui::GroupedNumber(LogLines->Count()) + " lines");
+                     ui::GroupedNumber(Session.Lines().Count()) + " lines");
         throw;
     } catch (const std::bad_alloc &) {
         cleanUp();

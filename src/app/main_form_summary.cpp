@@ -23,18 +23,16 @@ void TMainForm::SummaryBtnClick(QObject *)
     }
     CheckExpressions();
     ui::OperationQueue::Scope scope(Operations);
-    LogLines->CheckUnchanged();
+    Session.Lines().CheckUnchanged();
     ui::BusyCursor busy;
-    // The pass carries the record over from line to line: a copy, so that the
-    // next filter pass starts from the window's own.
-    TraceRecord record = Record;
-    UsersTree users;
+    // A pass aside: the next filter pass starts from the window's own record.
+    SidePass aside = Session.Aside();
     ::FilteredLines filtered;
     StatementSummary summary;
     // The time range holds for the summary too; its timeline is the passes'.
     LogTimes times;
-    times.Order = Times.Order;
-    PassContext context{LogLines, GridMode, false, record, users, filtered};
+    times.Order = Session.Times().Order;
+    PassContext context = aside.Context(filtered);
     context.Times = &times;
     try {
         RunSummaryPass(std::move(context), CurrentPassOptions(), summary, [this] {
@@ -55,7 +53,7 @@ void TMainForm::SummaryBtnClick(QObject *)
                              ui::RunHandler([&] { ShowGroupTimeline(statement.toStdString()); });
                          });
     }
-    SummaryView->ShowGroups(summary.Groups(), summary.Statements(), LogCodec(), GridMode);
+    SummaryView->ShowGroups(summary.Groups(), summary.Statements(), LogCodec(), Session.GridMode());
     SummaryView->show();
     SummaryView->raise();
 }

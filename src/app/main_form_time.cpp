@@ -47,13 +47,13 @@ void TMainForm::TimelineViewRangePick(QObject *, EventTime From, EventTime To)
 void TMainForm::ShowTimes()
 {
     QStringList said;
-    if (Times.Order && Times.Order->Guessed)
+    if (Session.Times().Order && Session.Times().Order->Guessed)
         said << "dates read month first (a guess)";
-    if (const std::int64_t unreadable = Times.Counts.Unreadable())
+    if (const std::int64_t unreadable = Session.Times().Counts.Unreadable())
         said << QString::number(unreadable) + " events without a readable time";
     TimesText = said.join("; ");
     if (!Operations.Busy())
         Status->SetPanelText(status_panel::kMessage, IdleText());
     if (TimelineView->isVisible())
-        TimelineView->ShowCounts(&Times.Counts);
+        TimelineView->ShowCounts(&Session.Times().Counts);
 }

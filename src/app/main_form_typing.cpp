@@ -34,7 +34,8 @@ void TMainForm::TypingTimerTimer(QObject *)
 {
     // A pass hides the results while it fills them.
     const bool passRunning =
-        Operations.Busy() && !(GridMode ? static_cast<QWidget *>(Grid) : Results)->isVisible();
+        Operations.Busy() &&
+        !(Session.GridMode() ? static_cast<QWidget *>(Grid) : Results)->isVisible();
     if (passRunning) {
         Operations.Stop();
         TypingTimer->start(1);

@@ -13,6 +13,7 @@
 #include "output_writer.h"
 #include "records/option_boxes.h"
 #include "result_formats.h"
+#include "session/log_session.h"
 #include "store/io_error.h"
 #include "store/tab_delimited.h"
 #include "summary/summary_pass.h"
@@ -156,11 +157,15 @@ void WriteUsers(const UsersTree &users, OutputWriter &out)
 
 // Runs the pass over the log, streamed or in a store, and writes its
 // results; returns whether any were found.
-bool Filter(const FilterArguments &command, CommandInput *stream,
-            std::shared_ptr<const LogLines> store, const std::string &logName, OutputWriter &out,
-            OutputWriter &err)
+bool Filter(const FilterArguments &command, CommandInput *stream, std::shared_ptr<LogLines> store,
+            const std::string &logName, OutputWriter &out, OutputWriter &err)
 {
-    const bool grid = IsTabDelimited(stream ? stream->FirstLineHead() : store->FirstLineHead());
+    LogSession session;
+    if (stream)
+        session.OpenStream(*stream, stream->Encoding(), stream->FirstLineHead());
+    else
+        session.Open(std::move(store));
+    const bool grid = session.GridMode();
     if (command.Format == OutputFormat::Grid && !grid)
         throw IoError(logName + ": a text trace log has no grid; --grid needs a tab-delimited log");
 
@@ -170,41 +175,30 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
     options.Filter.CommentsChk = options.Filter.CommentsChk && !grid;
     options.Filter.ScreenStopChk = false;
 
-    const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
-    const bool hadMark = stream ? stream->HadMark() : store->HadMark();
-    const bool buildUsers = command.Format == OutputFormat::Users;
-    TraceRecord record;
-    UsersTree users;
+    const bool hadMark = stream ? stream->HadMark() : session.Lines().HadMark();
     FilteredLines filtered;
-    CommandOutput output(command, encoding, hadMark, filtered, out);
-    LogTimes times;
-    times.CountTimeline = command.Format == OutputFormat::Timeline;
-    PassContext context{store, grid,     buildUsers, record,
-                        users, filtered, stream,     LetterCaseOf(encoding)};
-    context.Times = &times;
-    context.TellEventHeaders = output.NeedsEventHeaders(grid);
-    FilterPass pass(std::move(context), options, output);
-
-    if (command.Format == OutputFormat::Grid)
-        output.WriteGridHeader();
+    CommandOutput output(command, session.Encoding(), hadMark, filtered, out);
+    session.Times().CountTimeline = command.Format == OutputFormat::Timeline;
     StatementSummary summary;
     try {
         try {
             if (command.Summary) {
-                // The time range holds for the summary too.
-                PassContext summaryContext{store, grid,     false,  record,
-                                           users, filtered, stream, LetterCaseOf(encoding)};
-                summaryContext.Times = &times;
-                RunSummaryPass(std::move(summaryContext), options, summary);
-            } else
-                pass.Run();
+                RunSummaryPass(session.PassOver(filtered, false), options, summary);
+            } else {
+                PassContext context =
+                    session.PassOver(filtered, command.Format == OutputFormat::Users);
+                context.TellEventHeaders = output.NeedsEventHeaders(grid);
+                if (command.Format == OutputFormat::Grid)
+                    output.WriteGridHeader();
+                FilterPass(std::move(context), options, output).Run();
+            }
         } catch (const LimitReached &) {
         }
         // Counts of a log changed meanwhile are no longer the log's.
         if (stream)
             stream->CheckUnchanged();
         else
-            store->CheckUnchanged();
+            session.Lines().CheckUnchanged();
     } catch (const OutputError &) {
         throw;
     } catch (const IoError &e) {
@@ -222,18 +216,18 @@ bool Filter(const FilterArguments &command, CommandInput *stream,
         if (command.SortBy)
             SortSummary(summary, order, *command.SortBy);
         WriteSummary(summary, order, SummaryColumnsOf(grid), command.Format == OutputFormat::Json,
-                     encoding, out);
+                     session.Encoding(), out);
         return !order.empty();
     }
     if (command.Format == OutputFormat::Count)
         WriteCount(output.Written(), out);
     if (command.Format == OutputFormat::Users) {
-        WriteUsers(users, out);
-        return !users.Empty();
+        WriteUsers(session.Users(), out);
+        return !session.Users().Empty();
     }
     if (command.Format == OutputFormat::Timeline) {
-        WriteTimeline(times.Counts, command.BucketMs, out, err);
-        return times.Counts.Selected() > 0;
+        WriteTimeline(session.Times().Counts, command.BucketMs, out, err);
+        return session.Times().Counts.Selected() > 0;
     }
     return output.Written() > 0;
 }
@@ -288,7 +282,7 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
     // (the summary's too);
     // any other pass streams it.
     std::unique_ptr<CommandInput> stream;
-    std::shared_ptr<const LogLines> store;
+    std::shared_ptr<LogLines> store;
     if (command.Follow)
         StopFollowingOnInterrupt();
     try {

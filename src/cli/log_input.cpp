@@ -333,8 +333,7 @@ std::optional<std::string> NameOfStandardInput(int in)
 
 // A regular file is indexed and read again as the pass asks, so memory does
 // not grow with it; a pipe cannot be read again and is kept in memory.
-std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
-                                                 EncodingChoice encoding)
+std::shared_ptr<LogLines> ReadCommandInput(const std::string &name, int in, EncodingChoice encoding)
 {
     if (name == "-") {
         const std::optional<std::string> file = NameOfStandardInput(in);
@@ -348,7 +347,7 @@ std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in
     }
     const int fd = OpenNamed(name);
     try {
-        std::shared_ptr<const LogLines> log;
+        std::shared_ptr<LogLines> log;
         if (IsRegularFile(fd))
             log = ReadLogFile(name, {}, {}, encoding);
         else

@@ -102,8 +102,8 @@ private:
 // nothing else; a file, also one on standard input, is read again when lines
 // are needed, a pipe is kept whole in memory. Throws IoError with the reason.
 // The encoding is detected unless one is chosen.
-std::shared_ptr<const LogLines> ReadCommandInput(const std::string &name, int in,
-                                                 EncodingChoice encoding = {});
+std::shared_ptr<LogLines> ReadCommandInput(const std::string &name, int in,
+                                           EncodingChoice encoding = {});
 
 // True when `out` is the log itself (the named file, or `in` for "-"): a
 // regular file that the output would grow without end or overwrite while it
