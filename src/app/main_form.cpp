@@ -75,6 +75,7 @@ TMainForm::TMainForm(QWidget *parent)
                   [this] { close(); }, [this](bool busy) { OperationsBusyChanged(busy); }})
 {
     CreateControls();
+    UsersShown = std::make_unique<UsersPanel>(*Users);
     CreateEncodingMenu();
     StopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     StopKey->setEnabled(false);
@@ -195,7 +196,7 @@ void TMainForm::ImportBtnClick(QObject *Sender)
     }
     ShowImportedLog();
     if (users == UsersCollector::Finished::Grown && items.Codec() == LogCodec())
-        ImportedUserItems = std::move(items);
+        UsersShown->KeepImported(std::move(items));
     ShowEncoding(encoding.has_value());
     RememberLog(name);
     // The title names the log.
@@ -219,7 +220,7 @@ void TMainForm::ShowImportedLog()
     ShowFoundCount(0);
     Status->SetPanelText(status_panel::kVisible, "0 lines visible");
     Status->SetPanelText(status_panel::kRange, QString());
-    EmptyUsers();
+    UsersShown->Clear(Session.Encoding());
 
     if (Session.GridMode()) {
         Results->hide();
@@ -244,14 +245,6 @@ void TMainForm::ShowLineCount()
     if (Session.Lines().Grew() && !FollowChk->isChecked())
         text += " (file still growing: read up to its size when opened)";
     Status->SetPanelText(status_panel::kLogLines, text);
-}
-
-void TMainForm::EmptyUsers()
-{
-    Users->Clear();
-    Session.Users().Clear();
-    UserItems = UsersItems(LogCodec());
-    ImportedUserItems = UsersItems(LogCodec());
 }
 
 // --- Saving results -------------------------------------------------------
@@ -357,9 +350,7 @@ void TMainForm::AllChkClick(QObject *)
         return;
     if (AllChk->isChecked()) {
         Updating = true;
-        for (std::size_t i = 0; i < kOptionBoxCount; ++i)
-            if (IsKindBox(kOptionBoxes[i]))
-                OptionChecks[i]->setChecked(false);
+        OptionBoxes->ClearKinds();
         Updating = false;
     }
     RunIfAutomatic();
@@ -494,22 +485,9 @@ void TMainForm::UserChkClick(QObject *)
     RunIfAutomatic();
 }
 
-// Upper case as the log has it: every letter of a UTF-8 or UTF-16 log.
-QString TMainForm::UpperText(const QString &text) const
-{
-    const ui::TextCodec codec = LogCodec();
-    return codec.ToQString(text::UpperCase(codec.ToBytes(text), Session.Lines().Letters()));
-}
-
 void TMainForm::UsersChange(QObject *)
 {
-    const QTreeWidgetItem *item = Users->SelectedItem();
-    QString panel;
-    if (item && item->parent())
-        panel = "User: " + UpperText(item->parent()->text(0)) + " / Id: " + item->text(0);
-    else if (item)
-        panel = "User: " + UpperText(item->text(0));
-    SelectionText = panel;
+    SelectionText = UsersShown->SelectionText();
     if (!Operations.Busy())
         Status->SetPanelText(status_panel::kMessage, IdleText());
 }

@@ -12,13 +12,14 @@
 #include "find/result_hits.h"
 #include "found_total_counter.h"
 #include "operation_queue.h"
+#include "option_panel.h"
 #include "pass/pass_options.h"
 #include "records/option_boxes.h"
 #include "records/trace_record.h"
 #include "results/filtered_lines.h"
 #include "session/log_session.h"
 #include "users/users_tree.h"
-#include "users_items.h"
+#include "users_panel.h"
 
 class QAction;
 class QDragMoveEvent;
@@ -190,7 +191,6 @@ private:
     // filtered by.
     std::function<bool(std::string_view)> GroupTest() const;
     void ShowFindHit(std::int64_t index, bool forward);
-    void BindOptionBoxes();
     void SetTabOrder();
     void ConnectHandlers();
     void PlaceAnchored();
@@ -198,8 +198,6 @@ private:
     void ApplyFilter(bool BuildUsers);
     void CheckExpressions();
     void RunIfAutomatic();
-    void ShowUsers();
-    void EmptyUsers();
     void ShowLineCount();
     void ShowFoundCount(std::int64_t FoundCount);
     void CountAllFound(std::int64_t shown, FoundTotalCounter::Job all);
@@ -215,7 +213,6 @@ private:
     void ShowEncoding(bool chosen);
     QString IdleText() const;
     void ShowTimes();
-    QString UpperText(const QString &text) const;
     // The text of the include or exclude box as the pass matches it.
     QString MatchedText(const ui::EditBox *box) const;
     void ShowTextsAsMatched();
@@ -226,7 +223,6 @@ private:
     FilterOptions CurrentOptions() const;
     // The options and the tree's selection, as a pass takes them at its start.
     PassOptions CurrentPassOptions() const;
-    std::optional<TreeSelection> CurrentTreeSelection() const;
 
     void EditBoxEnter(ui::EditBox *box, void (TMainForm::*exit)(QObject *));
     void RunRequest(Request request);
@@ -302,8 +298,8 @@ private:
     TSummaryView *SummaryView = nullptr; // made at the first summary
     // The summary's group the results are filtered by, if any.
     std::optional<std::string> GroupFilter;
-    // The option boxes, in the order of kOptionBoxes.
-    std::array<ui::CheckBox *, kOptionBoxCount> OptionChecks{};
+    // The option boxes of kOptionBoxes.
+    std::unique_ptr<OptionPanel> OptionBoxes;
 
     // State.
     LogSession Session;
@@ -321,11 +317,8 @@ private:
     QString OutputFileName;
     bool Updating = false;
 
-    // Items made ahead for the session's Users tree, to be shown with those
-    // still missing.
-    UsersItems UserItems;
-    // Those made for the tree the import read, while the log was read.
-    UsersItems ImportedUserItems;
+    // The Users view over the session's tree.
+    std::unique_ptr<UsersPanel> UsersShown;
     int Passes = 0;
     // Every result of the options last searched, from the first on, and the
     // find text's places in them; CurrentHit is the one selected (-1: none).

@@ -20,23 +20,6 @@ namespace {
 
 constexpr int kFollowEveryMs = 500;
 
-// The Users view's node with these texts, if it has one.
-QTreeWidgetItem *FindNode(ui::TreeView &users, const QString &text, const QString &parentText,
-                          bool hasParent)
-{
-    for (int u = 0; u < users.topLevelItemCount(); ++u) {
-        QTreeWidgetItem *user = users.topLevelItem(u);
-        if (user->text(0) != (hasParent ? parentText : text))
-            continue;
-        if (!hasParent)
-            return user;
-        for (int c = 0; c < user->childCount(); ++c)
-            if (user->child(c)->text(0) == text)
-                return user->child(c);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void TMainForm::CreateFollowControls()
@@ -103,16 +86,12 @@ void TMainForm::ShowGrownLog()
                           ->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     const int position = bar->value();
-    const QTreeWidgetItem *item = Users->SelectedItem();
-    const bool hadNode = item != nullptr;
-    const bool hasParent = item && item->parent();
-    const QString text = item ? item->text(0) : QString();
-    const QString parentText = hasParent ? item->parent()->text(0) : QString();
+    const std::optional<TreeSelection> node = UsersShown->Selection();
     ShowLineCount();
     ApplyFilter(true);
-    if (hadNode) {
-        if (QTreeWidgetItem *again = FindNode(*Users, text, parentText, hasParent))
-            Users->setCurrentItem(again);
-    }
+    // The pass that builds the tree filters by no node: the one chosen, if
+    // still there, filters the results again.
+    if (UsersShown->Reselect(node))
+        ApplyFilter(false);
     bar->setValue(atEnd ? bar->maximum() : position);
 }

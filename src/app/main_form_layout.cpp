@@ -261,20 +261,7 @@ void TMainForm::CreateGroupControls()
     DateText->SetForcedUpperCase(true);
     StaticText5 = StaticText(g, "StaticText5", "Date:", Qt::AlignHCenter, 202, 7, 49, 15);
     StartChg = Place(new ui::SpinButtons(g), "StartChg", 435, 78, 15, 20);
-    BindOptionBoxes();
-}
-
-void TMainForm::BindOptionBoxes()
-{
-    const FilterOptions defaults;
-    for (std::size_t i = 0; i < kOptionBoxCount; ++i) {
-        const std::string_view name = kOptionBoxes[i].Name;
-        OptionChecks[i] = findChild<ui::CheckBox *>(
-            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-        if (!OptionChecks[i])
-            qFatal("no option box named %s", name.data());
-        OptionChecks[i]->setChecked(defaults.*kOptionBoxes[i].Field);
-    }
+    OptionBoxes = std::make_unique<OptionPanel>(*this);
 }
 
 void TMainForm::SetTabOrder()
@@ -283,16 +270,12 @@ void TMainForm::SetTabOrder()
                                     AutoFilter, UserChk,   TimelineBtn, FollowChk};
     // The boxes that pick lines, the text boxes, then the boxes that change
     // how a pass runs; "Regex" where it stands, beside "Wrap text?".
-    auto picksLines = [](const OptionBox &box) {
-        return IsKindBox(box) || box.Role == BoxRole::All;
-    };
-    for (std::size_t i = 0; i < kOptionBoxCount; ++i)
-        if (picksLines(kOptionBoxes[i]))
-            order.push_back(OptionChecks[i]);
+    const std::vector<QWidget *> picking = OptionBoxes->PickingLines(true);
+    order.insert(order.end(), picking.begin(), picking.end());
     order.insert(order.end(), {DateText, IncludeText, ExcludeText});
-    for (std::size_t i = 0; i < kOptionBoxCount; ++i)
-        if (!picksLines(kOptionBoxes[i]) && kOptionBoxes[i].Role != BoxRole::Regex)
-            order.push_back(OptionChecks[i]);
+    for (QWidget *box : OptionBoxes->PickingLines(false))
+        if (box != RegexChk)
+            order.push_back(box);
     order.insert(order.end(),
                  {StartLineText, AboutBtn, Users, WrapOpt, RegexChk, Results, SaveBtn, Grid});
     for (std::size_t i = 1; i < order.size(); ++i)
@@ -311,26 +294,20 @@ void TMainForm::ConnectHandlers()
         ImportBtnClick(Filename);
     });
     Connect(WrapOpt, &ui::CheckBox::Click, this, [this] { WrapOptClick(WrapOpt); });
-    for (std::size_t i = 0; i < kOptionBoxCount; ++i) {
-        ui::CheckBox *box = OptionChecks[i];
-        switch (kOptionBoxes[i].Role) {
+    OptionBoxes->ConnectClicks(this, [this](BoxRole role, ui::CheckBox *box) {
+        switch (role) {
         case BoxRole::All:
-            Connect(box, &ui::CheckBox::Click, this, [this, box] { AllChkClick(box); });
-            break;
+            return AllChkClick(box);
         case BoxRole::ScreenStop:
-            Connect(box, &ui::CheckBox::Click, this, [this, box] { ScreenStopChkClick(box); });
-            break;
+            return ScreenStopChkClick(box);
         case BoxRole::Regex:
-            Connect(box, &ui::CheckBox::Click, this, [this, box] { RegexChkClick(box); });
-            break;
+            return RegexChkClick(box);
         case BoxRole::Whole:
-            Connect(box, &ui::CheckBox::Click, this, [this, box] { WholeChkClick(box); });
-            break;
+            return WholeChkClick(box);
         default:
-            Connect(box, &ui::CheckBox::Click, this, [this, box] { GeneralChkClick(box); });
-            break;
+            return GeneralChkClick(box);
         }
-    }
+    });
     Connect(AutoFilter, &ui::CheckBox::Click, this, [this] { AutoFilterClick(AutoFilter); });
     Connect(UserChk, &ui::CheckBox::Click, this, [this] { UserChkClick(UserChk); });
     Connect(FilterBtn, &QPushButton::clicked, this, [this] { FilterBtnClick(FilterBtn); });

@@ -48,8 +48,7 @@ void TMainForm::RunRequest(Request request)
 FilterOptions TMainForm::CurrentOptions() const
 {
     FilterOptions o;
-    for (std::size_t i = 0; i < kOptionBoxCount; ++i)
-        o.*kOptionBoxes[i].Field = OptionChecks[i]->isChecked();
+    OptionBoxes->ReadInto(o);
     const ui::TextCodec codec = LogCodec();
     o.IncludeText = codec.ToBytes(MatchedText(IncludeText));
     o.ExcludeText = codec.ToBytes(MatchedText(ExcludeText));
@@ -64,30 +63,7 @@ FilterOptions TMainForm::CurrentOptions() const
 
 PassOptions TMainForm::CurrentPassOptions() const
 {
-    return PassOptions(CurrentOptions(), CurrentTreeSelection());
-}
-
-// The selected node by the texts the tree holds for it, byte for byte.
-std::optional<TreeSelection> TMainForm::CurrentTreeSelection() const
-{
-    const QTreeWidgetItem *item = Users->SelectedItem();
-    if (!item)
-        return std::nullopt;
-    std::optional<TreeSelection> node(std::in_place);
-    const ui::TextCodec codec = LogCodec();
-    node->Text = codec.ToBytes(item->text(0));
-    if (const QTreeWidgetItem *parent = item->parent()) {
-        node->HasParent = true;
-        node->ParentText = codec.ToBytes(parent->text(0));
-    }
-    return node;
-}
-
-void TMainForm::ShowUsers()
-{
-    UserItems.Follow(Session.Users().Users());
-    Users->Clear();
-    Users->addTopLevelItems(UserItems.Take());
+    return PassOptions(CurrentOptions(), UsersShown->Selection());
 }
 
 // An invalid expression is told in panel 4, with its box marked, before the
@@ -139,11 +115,10 @@ void TMainForm::ApplyFilter(bool BuildUsers)
     // The import has mostly read the tree with the log already: the tree of
     // lines, not the one of whole statements.
     bool buildUsers = BuildUsers;
-    if (BuildUsers)
-        UserItems = UsersItems(LogCodec());
-    if (BuildUsers && !WholeChk->isChecked() && Session.TakeImportedUsers()) {
-        UserItems = std::move(ImportedUserItems);
-        buildUsers = false;
+    if (BuildUsers) {
+        const bool imported = !WholeChk->isChecked() && Session.TakeImportedUsers();
+        UsersShown->StartTree(imported);
+        buildUsers = !imported;
     }
 
     Results->Clear();
@@ -185,7 +160,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
             Results->show();
         }
         if (BuildUsers) {
-            ShowUsers();
+            UsersShown->Show(Session.Users());
             Users->show();
         }
         const std::int64_t shown = pass.ShownCount();

@@ -162,7 +162,7 @@ void TMainForm::SaveSettings()
 // how the window works, then the texts.
 void TMainForm::SaveOptions(QSettings &settings)
 {
-    for (const ui::CheckBox *box : OptionChecks)
+    for (const ui::CheckBox *box : OptionBoxes->Boxes())
         settings.setValue("Options/" + box->objectName(), box->isChecked());
     for (const ui::CheckBox *box : {UserChk, WrapOpt, AutoFilter})
         settings.setValue("Options/" + box->objectName(), box->isChecked());
@@ -176,7 +176,7 @@ void TMainForm::RestoreOptions(const QSettings &settings)
         if (const auto on = ReadBool(settings, "Options/" + box->objectName()))
             box->setChecked(*on);
     };
-    for (ui::CheckBox *box : OptionChecks)
+    for (ui::CheckBox *box : OptionBoxes->Boxes())
         restore(box);
     for (ui::CheckBox *box : {UserChk, WrapOpt, AutoFilter})
         restore(box);

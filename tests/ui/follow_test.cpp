@@ -51,6 +51,7 @@ class FollowTest : public QObject {
 private slots:
     void followsALogAppendedInSteps();
     void theViewStaysAtTheEndOnlyWhenItWasThere();
+    void theChosenConnectionStaysChosen();
     void aLogCutShortIsImportedAgain();
     void untickedAGrowingLogIsLeftAsImported();
 };
@@ -105,6 +106,31 @@ void FollowTest::theViewStaysAtTheEndOnlyWhenItWasThere()
     QTRY_COMPARE(f.ResultLines(), SelectLines(0, 200));
     QVERIFY(bar->maximum() > end);
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+// The tree is made again over the grown log: the connection chosen in it
+// still filters the results.
+void FollowTest::theChosenConnectionStaysChosen()
+{
+    FormFixture f;
+    const QString path = ImportAndFollow(f, "-- new connection USER=ann(d/l) SPID=51,\r\n"
+                                            "select 1\r\n"
+                                            "-- new connection USER=bob(d/l) SPID=52,\r\n"
+                                            "select 2\r\n");
+    f.Click("UserChk");
+    auto *users = f.Get<ui::TreeView>("Users");
+    QCOMPARE(users->topLevelItemCount(), 2);
+    users->setCurrentItem(users->topLevelItem(1)->child(0));
+    f.Click("FilterBtn");
+    QCOMPARE(f.ResultLines(), QStringList{"select 2"});
+
+    Append(path, "-- new connection USER=cy(d/l) SPID=53,\r\nselect 3\r\n"
+                 "-- new connection USER=bob(d/l) SPID=52,\r\nselect 4\r\n");
+    QTRY_COMPARE(users->topLevelItemCount(), 3);
+    QCOMPARE(f.ResultLines(), (QStringList{"select 2", "select 4"}));
+    QVERIFY(users->SelectedItem());
+    QCOMPARE(users->SelectedItem()->text(0), QString("52"));
+    QCOMPARE(f.Panel(4), QString("User: BOB(D/L) / Id: 52"));
 }
 
 void FollowTest::aLogCutShortIsImportedAgain()
