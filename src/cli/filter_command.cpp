@@ -1,6 +1,7 @@
 #include "filter_command.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "follow_input.h"
 #include "log_input.h"
 #include "output_writer.h"
+#include "pass/found_total.h"
 #include "records/option_boxes.h"
 #include "result_formats.h"
 #include "session/log_session.h"
@@ -153,6 +155,23 @@ void WriteUsers(const UsersTree &users, OutputWriter &out)
         }
         out.FlushIfFull();
     }
+}
+
+// Only the number of lines found is asked for, and every line is found:
+// the count needs neither the lines' encoding nor their form.
+bool CountsEveryLine(const FilterArguments &command)
+{
+    return command.Format == OutputFormat::Count && !command.Limit &&
+           EveryLinePasses(PassOptions(command.Options, command.Selection));
+}
+
+bool WriteLineCount(CommandInput &stream, OutputWriter &out)
+{
+    const std::int64_t count = CountLines(stream, std::atomic<bool>(false));
+    // A count of a log changed meanwhile is no longer the log's.
+    stream.CheckUnchanged();
+    WriteCount(count, out);
+    return count > 0;
 }
 
 // Runs the pass over the log, streamed or in a store, and writes its
@@ -301,13 +320,17 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
         return kCommandFailed;
     }
     try {
+        const bool countsLines = stream && CountsEveryLine(command);
         // The texts are matched in the log's encoding. They parsed once
         // already, so they parse again, but an expression may say no more
         // in a code page than in UTF-8.
-        const TextEncoding encoding = stream ? stream->Encoding() : store->Encoding();
+        const TextEncoding encoding = countsLines ? TextEncoding::Utf8
+                                      : stream    ? stream->Encoding()
+                                                  : store->Encoding();
         if (encoding != TextEncoding::Utf8)
             command = ParseFilterArguments(args, encoding);
-        const bool found = Filter(command, stream.get(), store, logName, out, err);
+        const bool found = countsLines ? WriteLineCount(*stream, out)
+                                       : Filter(command, stream.get(), store, logName, out, err);
         out.Flush();
         // Not an error: the lines before it are the log, as the window reads it.
         if (const auto hidden = stream ? stream->HiddenByCtrlZ() : store->HiddenByCtrlZ())

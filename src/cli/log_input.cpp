@@ -209,7 +209,11 @@ void CommandInput::Start()
     encoding_ = encoding ? *encoding : mark ? mark->Encoding : TextEncoding::Windows1252;
     const std::size_t markSize = mark && mark->Encoding == encoding_ ? mark->Size : 0;
     hadMark_ = markSize > 0;
-    if (!encoding && !mark && (regular ? FileIsUtf8(fd, start, name_) : HeadIsUtf8(head)))
+    // A file is read through for it only when the encoding is asked for:
+    // the lines are the same in UTF-8 and in Windows-1252.
+    if (!encoding && !mark && regular)
+        utf8From_ = start;
+    else if (!encoding && !mark && HeadIsUtf8(head))
         encoding_ = TextEncoding::Utf8;
 
     dataStart_ = static_cast<std::uint64_t>(start) + markSize;
@@ -253,6 +257,11 @@ TextEncoding CommandInput::Encoding()
 {
     if (!blocks_)
         Start();
+    if (utf8From_) {
+        if (FileIsUtf8(fd_, *utf8From_, name_))
+            encoding_ = TextEncoding::Utf8;
+        utf8From_.reset();
+    }
     return encoding_;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 
 #include "store/file_identity.h"
@@ -24,9 +25,10 @@ extern const char *const kStandardInputName;
 // throws IoError naming the log and the reason.
 //
 // The encoding is the one chosen, else the byte order mark's; without a mark
-// a named regular file is read through once beforehand and is UTF-8 when all
-// its bytes are valid UTF-8 and some are beyond ASCII, as the window decides;
-// a pipe cannot be read twice, so its first block decides. UTF-16 is handed
+// a named regular file is read through once when the encoding is first
+// asked for (the lines do not depend on it), and is UTF-8 when all its bytes
+// are valid UTF-8 and some are beyond ASCII, as the window decides; a pipe
+// cannot be read twice, so its first block decides. UTF-16 is handed
 // out as UTF-8, and a mark is never part of the lines. The line ends are
 // decided from the first bytes, as the window decides them
 // (ReadLineEndSample).
@@ -81,6 +83,9 @@ private:
     std::uint64_t dataStart_ = 0;
     EncodingChoice chosen_;
     TextEncoding encoding_ = TextEncoding::Windows1252;
+    // Where the file's bytes start, while it is still to be read through
+    // for whether it is UTF-8.
+    std::optional<off_t> utf8From_;
     bool hadMark_ = false;
     std::unique_ptr<ByteInput> input_;
     std::unique_ptr<ByteInput> prefixed_;

@@ -678,6 +678,8 @@ TEST(FilterCommandEncoding, TextsAndOutputFollowTheLogsEncoding)
          0,
          "{\"line\":1,\"text\":\"-- N'\xD0\x98\xD0\xB2'\"}\n"},
         {"nothing found writes nothing", {"--all", "--include", "zzz", "-"}, utf16Log, 1, ""},
+        // Counted without a look at the lines, they are still cut as UTF-16.
+        {"UTF-16 lines counted", {"--all", "--count", "-"}, utf16Log, 0, "2\n"},
         // Read as Windows-1252, the Cyrillic text is no longer found.
         {"chosen encoding",
          {"--encoding", "windows-1252", "--all", "--include", "\xD0\xB8", "-"},

@@ -1,5 +1,7 @@
 #include "pass/found_total.h"
 
+#include "store/io_error.h"
+
 namespace {
 
 class CountingOutput : public PassOutput {
@@ -20,6 +22,27 @@ private:
 
 } // namespace
 
+bool EveryLinePasses(const PassOptions &options)
+{
+    const FilterOptions &o = options.Filter;
+    // "Comments" makes a comment line the header of the line after it.
+    const bool narrowed = o.RevChk || o.CommentsChk || o.WholeChk || !o.IncludeText.empty() ||
+                          !o.ExcludeText.empty() || !o.DateText.empty() || !o.FromText.empty() ||
+                          !o.ToText.empty() || o.StartLine != 0 || options.Selection;
+    return o.AllChk && !narrowed;
+}
+
+std::int64_t CountLines(LineSource &lines, const std::atomic<bool> &stop)
+{
+    std::int64_t count = 0;
+    while (const LineBlock *block = lines.NextBlock()) {
+        if (stop.load(std::memory_order_relaxed))
+            throw OperationCancelled();
+        count += block->EndLine() - block->FirstLine();
+    }
+    return count;
+}
+
 std::int64_t CountFoundUnits(PassContext context, PassOptions options,
                              const std::atomic<bool> &stop)
 {
@@ -27,6 +50,8 @@ std::int64_t CountFoundUnits(PassContext context, PassOptions options,
     options.Filter.ScreenStopChk = false;
     context.BuildUsers = false;
     context.Times = nullptr;
+    if (EveryLinePasses(options) && !context.StatementFilter)
+        return context.Stream ? CountLines(*context.Stream, stop) : context.Log->Count();
     CountingOutput output(stop);
     FilterPass pass(std::move(context), std::move(options), output);
     pass.Run();
