@@ -20,6 +20,7 @@
 #include "store/tab_delimited.h"
 #include "summary/summary_pass.h"
 #include "summary_output.h"
+#include "users/users_collector.h"
 
 namespace {
 
@@ -174,6 +175,36 @@ bool WriteLineCount(CommandInput &stream, OutputWriter &out)
     return count > 0;
 }
 
+// The Users tree of a log read once, as the window's import reads it: on a
+// second core, while this one reads the blocks. Only a tab-delimited log,
+// or one whose letters are ASCII, gives the tree that way (UsersCollector).
+bool CollectsUsers(const FilterArguments &command)
+{
+    return command.Format == OutputFormat::Users && !command.Options.WholeChk && !command.Follow;
+}
+
+bool CanCollectUsers(CommandInput &stream)
+{
+    return IsTabDelimited(stream.FirstLineHead()) ||
+           LetterCaseOf(stream.Encoding()) == LetterCase::Ascii;
+}
+
+bool WriteCollectedUsers(CommandInput &stream, OutputWriter &out)
+{
+    UsersCollector collector;
+    struct Release {
+        UsersCollector &Collector;
+        ~Release() { Collector.Release(); }
+    } release{collector};
+    while (const LineBlock *block = stream.NextBlock())
+        collector.Take(*block);
+    UsersTree users;
+    collector.Finish(LetterCaseOf(stream.Encoding()), users);
+    stream.CheckUnchanged();
+    WriteUsers(users, out);
+    return !users.Empty();
+}
+
 // Runs the pass over the log, streamed or in a store, and writes its
 // results; returns whether any were found.
 bool Filter(const FilterArguments &command, CommandInput *stream, std::shared_ptr<LogLines> store,
@@ -315,6 +346,8 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
                     err.Flush();
                 })
                                : std::function<void()>());
+        if (stream && CollectsUsers(command))
+            stream->ReadWithoutReadAhead();
     } catch (const IoError &e) {
         Report(err, logName + ": " + e.what());
         return kCommandFailed;
@@ -329,8 +362,13 @@ int Run(std::span<const std::string> args, int in, int outFd, OutputWriter &out,
                                                   : store->Encoding();
         if (encoding != TextEncoding::Utf8)
             command = ParseFilterArguments(args, encoding);
-        const bool found = countsLines ? WriteLineCount(*stream, out)
-                                       : Filter(command, stream.get(), store, logName, out, err);
+        bool found = false;
+        if (countsLines)
+            found = WriteLineCount(*stream, out);
+        else if (stream && CollectsUsers(command) && CanCollectUsers(*stream))
+            found = WriteCollectedUsers(*stream, out);
+        else
+            found = Filter(command, stream.get(), store, logName, out, err);
         out.Flush();
         // Not an error: the lines before it are the log, as the window reads it.
         if (const auto hidden = stream ? stream->HiddenByCtrlZ() : store->HiddenByCtrlZ())

@@ -235,15 +235,15 @@ void CommandInput::Start()
     // A file is read on a second core while the pass works on the first; a
     // pipe is not, as its reads may wait for ever and the thread must end.
     lines_ = blocks_.get();
-    if (!trickles) {
-        readAhead_ = std::make_unique<ReadAheadLines>(*blocks_);
-        lines_ = readAhead_.get();
+    if (!trickles && readAhead_) {
+        aheadLines_ = std::make_unique<ReadAheadLines>(*blocks_);
+        lines_ = aheadLines_.get();
     }
 }
 
 CommandInput::~CommandInput()
 {
-    readAhead_.reset();
+    aheadLines_.reset();
     blocks_.reset();
     sampled_.reset();
     decoded_.reset();

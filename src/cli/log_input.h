@@ -46,6 +46,11 @@ public:
     CommandInput(const CommandInput &) = delete;
     CommandInput &operator=(const CommandInput &) = delete;
 
+    // Reads no block ahead on a second thread: a block then stays valid until
+    // the second call after the one that gave it, so that a BlockObserver
+    // can work on it meanwhile. Before the first read.
+    void ReadWithoutReadAhead() { readAhead_ = false; }
+
     // The first calls read the first block, so a failed read throws here.
     TextEncoding Encoding();
     // True when the log started with the byte order mark of its encoding.
@@ -93,7 +98,8 @@ private:
     // The first bytes, read to decide the line ends, then the rest.
     std::unique_ptr<ByteInput> sampled_;
     std::unique_ptr<BlockReader> blocks_;
-    std::unique_ptr<LineSource> readAhead_;
+    bool readAhead_ = true;
+    std::unique_ptr<LineSource> aheadLines_;
     LineSource *lines_ = nullptr;
     // The first block, read for the head before the pass asks for it.
     bool started_ = false;
