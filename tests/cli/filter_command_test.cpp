@@ -678,6 +678,18 @@ TEST(FilterCommandEncoding, TextsAndOutputFollowTheLogsEncoding)
          0,
          "{\"line\":1,\"text\":\"-- N'\xD0\x98\xD0\xB2'\"}\n"},
         {"nothing found writes nothing", {"--all", "--include", "zzz", "-"}, utf16Log, 1, ""},
+        // Users upper-cased letter by letter, by the pass (text form) or
+        // as the import collects them (tab form).
+        {"UTF-8 text users",
+         {"--users", "-"},
+         "-- new connection USER=\xD0\xB8\xD0\xB2(d/l) SPID=51,\r\n",
+         0,
+         "\xD0\x98\xD0\x92(D/L)\t51\n"},
+        {"UTF-8 tab users",
+         {"--users", "-"},
+         "SQL\t\xD0\xB8\xD0\xB2\t1\t5\t03/15/99\t\tApp\tselect 1\t\t\t\t\td\tl\tWS1\r\n",
+         0,
+         "\xD0\x98\xD0\x92(D/L)\t5\n"},
         // Counted without a look at the lines, they are still cut as UTF-16.
         {"UTF-16 lines counted", {"--all", "--count", "-"}, utf16Log, 0, "2\n"},
         // Read as Windows-1252, the Cyrillic text is no longer found.
