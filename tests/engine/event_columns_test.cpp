@@ -49,12 +49,16 @@ TEST(EventColumns, EveryLineOfAnEventShowsTheEventsUser)
                                    JsmithRow("FROM customers", "SELECT name"),
                                    JsmithRow("WHERE id = 1", "WS1")};
     PassSetup setup = TabLog("All");
-    for (const std::size_t readSize : kReadSizes) {
-        setup.ReadSize = readSize;
-        const PassResult r = RunPass(setup);
-        ASSERT_EQ(r.Grid.size(), 5u) << readSize;
-        EXPECT_EQ(std::vector<Row>(r.Grid.begin(), r.Grid.begin() + 4), rows) << readSize;
-    }
+    // Building the tree, the pass reads each line's whole record first.
+    for (const bool buildUsers : {false, true})
+        for (const std::size_t readSize : kReadSizes) {
+            setup.ReadSize = readSize;
+            setup.BuildUsers = buildUsers;
+            const PassResult r = RunPass(setup);
+            ASSERT_EQ(r.Grid.size(), 5u) << readSize;
+            EXPECT_EQ(std::vector<Row>(r.Grid.begin(), r.Grid.begin() + 4), rows)
+                << readSize << " tree " << buildUsers;
+        }
 }
 
 struct FilterCase {

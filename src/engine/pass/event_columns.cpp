@@ -24,27 +24,34 @@ bool StartsEvent(std::string_view LineText)
 void EventColumns::Reset()
 {
     unitEnd_ = 0;
+    endStartsEvent_ = false;
 }
 
-unsigned EventColumns::Advance(const LineBlock &block, std::int64_t line)
+unsigned EventColumns::Advance(const LineBlock &block, std::int64_t line,
+                               const RecordLayout *lineLayout)
 {
     if (line < unitEnd_)
         return 0;
     // The units from the one that holds `line` back to the one after the
     // unit asked before; the later a unit, the more it counts.
     const std::int64_t lower = std::max(unitEnd_, block.FirstLine());
+    const bool lineStartsEvent = line == unitEnd_ && endStartsEvent_;
     unsigned found = 0;
     std::int64_t upper = line;
     const auto take = [&](const Unit &unit) {
-        if (upper == line)
+        if (upper == line) {
             unitEnd_ = unit.End;
-        found |= TakeUnit(block, unit, kColumns & ~found);
+            endStartsEvent_ = endStartsEvent_ && unit.Event;
+        }
+        found |=
+            TakeUnit(block, unit, kColumns & ~found, unit.First == line ? lineLayout : nullptr);
         upper = unit.First - 1;
     };
     while (upper >= lower && found != kColumns) {
         std::int64_t first = upper;
-        while (first >= lower && !StartsEvent(text::Trim(block.Line(first))))
-            --first;
+        if (!(lineStartsEvent && first == line))
+            while (first >= lower && !StartsEvent(text::Trim(block.Line(first))))
+                --first;
         if (first >= lower) {
             take({first, upper == line ? EventEnd(block, first) : upper + 1, true});
             continue;
@@ -58,12 +65,15 @@ unsigned EventColumns::Advance(const LineBlock &block, std::int64_t line)
 
 // The line after the event that begins at `first`: the next that begins an
 // event, or the end of the log.
-std::int64_t EventColumns::EventEnd(const LineBlock &block, std::int64_t first) const
+std::int64_t EventColumns::EventEnd(const LineBlock &block, std::int64_t first)
 {
     std::int64_t end = first + 1;
+    endStartsEvent_ = false;
     ForEachLine(block, first + 1, kToTheEnd, [&](std::int64_t line, std::string_view text) {
-        if (StartsEvent(text))
+        if (StartsEvent(text)) {
+            endStartsEvent_ = true;
             return false;
+        }
         end = line + 1;
         return true;
     });
@@ -80,11 +90,15 @@ bool EventColumns::SeveralLines(const LineBlock &block, const Unit &unit) const
     return several;
 }
 
-unsigned EventColumns::TakeUnit(const LineBlock &block, const Unit &unit, unsigned wanted)
+unsigned EventColumns::TakeUnit(const LineBlock &block, const Unit &unit, unsigned wanted,
+                                const RecordLayout *firstLayout)
 {
     // An event of one line (blank lines after it add nothing) is that line.
     if (!unit.Event || !SeveralLines(block, unit)) {
-        const RecordLayout layout(text::Trim(block.Line(unit.First)));
+        RecordLayout scanned;
+        if (!firstLayout)
+            scanned.Scan(text::Trim(block.Line(unit.First)));
+        const RecordLayout &layout = firstLayout ? *firstLayout : scanned;
         const unsigned set = layout.Present() & wanted;
         for (unsigned mask = set; mask != 0; mask &= mask - 1) {
             const int column = std::countr_zero(mask);

@@ -33,8 +33,11 @@ public:
     void Reset();
     // The columns, of kColumns, that change from the line asked before to
     // `line` of `block`, as a mask; Column gives each, until the next call
-    // or until the block is left.
-    unsigned Advance(const LineBlock &block, std::int64_t line);
+    // or until the block is left. `lineLayout`, if given, is the whole
+    // layout of `line`, trimmed: an event of that line alone is not scanned
+    // again.
+    unsigned Advance(const LineBlock &block, std::int64_t line,
+                     const RecordLayout *lineLayout = nullptr);
     std::string_view Column(int column) const { return columns_[column]; }
 
 private:
@@ -45,9 +48,11 @@ private:
         bool Event = false;
     };
 
-    std::int64_t EventEnd(const LineBlock &block, std::int64_t first) const;
+    // Also notes whether the line it gives begins an event.
+    std::int64_t EventEnd(const LineBlock &block, std::int64_t first);
     bool SeveralLines(const LineBlock &block, const Unit &unit) const;
-    unsigned TakeUnit(const LineBlock &block, const Unit &unit, unsigned wanted);
+    unsigned TakeUnit(const LineBlock &block, const Unit &unit, unsigned wanted,
+                      const RecordLayout *firstLayout);
     // The trimmed lines [first, end), from the block and, past it, read
     // again from the log; `visit` returns false to stop.
     template <typename Visit>
@@ -57,6 +62,8 @@ private:
     const LogLines *log_;
     // After the last line of the unit of the line asked last.
     std::int64_t unitEnd_ = 0;
+    // That line, when it is known to begin an event (the one after).
+    bool endStartsEvent_ = false;
     std::array<std::string_view, kGridColumns> columns_{};
     std::array<std::string, kGridColumns> owned_;
     StatementRecord record_;

@@ -216,7 +216,7 @@ unsigned FilterPass::TakeEventColumns()
 {
     if (!block_)
         return 0;
-    const unsigned set = events_->Advance(*block_, line_.Line);
+    const unsigned set = events_->Advance(*block_, line_.Line, layoutFull_ ? &layout_ : nullptr);
     for (unsigned mask = set; mask != 0; mask &= mask - 1) {
         const int column = std::countr_zero(mask);
         columns_[column] = events_->Column(column);
