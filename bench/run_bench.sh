@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmark and the log generator in Release, generates the trace
 # logs it needs (kept in bench/data/ for later runs), and times the engine
-# against wc -l and grep -c -F (the passes also against rg -c -F) on the same
-# warm files, in this one run. Each
-# figure is the best of --runs runs (the reference and our program take
-# turns), so that a busy machine spoils as little as possible.
+# against wc -l and grep -c -F (the passes also against rg -c -F and
+# rg -c -i -F) on the same warm files, in this one run. Each figure is the best
+# of --runs runs (the reference and our program take turns), so that a busy
+# machine spoils as little as possible.
 #
 #   bench/run_bench.sh [--size 1G] [--runs 3] [--big 20G --big-dir DIR] [--only NAME...]
 #
@@ -118,21 +118,26 @@ ROWS=()
 # The rows of the passes against all three references, timed in the same
 # turns as the passes themselves.
 THREE=()
-# time_other_refs FILE TEXT: the best times of wc -l and rg -c -F on FILE so far,
-# in WC_BEST and RG_BEST; each is run once per call.
+# time_other_refs FILE TEXT: the best times of wc -l, rg -c -F and rg -c -i -F
+# (the same job as a case-blind include) on FILE so far, in WC_BEST, RG_BEST
+# and RGI_BEST; each is run once per call.
 WC_BEST=""
 RG_BEST=""
+RGI_BEST=""
 time_other_refs() {
     local file=$1 text=$2
     WC_BEST=$(min "$WC_BEST" "$(seconds_of wc -l "$file")")
     RG_BEST=$(min "$RG_BEST" "$(seconds_of rg -c -F "$text" "$file")")
+    RGI_BEST=$(min "$RGI_BEST" "$(seconds_of rg -c -i -F "$text" "$file")")
 }
 # three_ratios LABEL FILE OURS GREP: one row of THREE.
 three_ratios() {
     THREE+=("$(awk -v l="$1" -v f="$(basename "$2")" -v o="$3" -v w="$WC_BEST" -v g="$4" -v r="$RG_BEST" \
-        'BEGIN { printf "%-34s %-12s %8.4f %8.4f %8.4f %8.4f %6.2f %6.2f %6.2f", l, f, o, w, g, r, o / w, o / g, o / r }')")
+        -v ri="$RGI_BEST" \
+        'BEGIN { printf "%-34s %-12s %8.4f %8.4f %8.4f %8.4f %8.4f %6.2f %6.2f %6.2f %6.2f", l, f, o, w, g, r, ri, o / w, o / g, o / r, o / ri }')")
     WC_BEST=""
     RG_BEST=""
+    RGI_BEST=""
 }
 LAST_BEST="" # the best time of the last measure
 # measure_with RUNNER LABEL AIM REF_NAME FILE -- REF_COMMAND... -- ARGS...
@@ -392,6 +397,13 @@ if wanted command; then
             -- env LC_ALL=C grep -c -F "$GREP_INCLUDE" "$file" \
             -- "$FILTER" --select --include "$INCLUDE" "$file"
     done
+    # Every line counted, and the Users tree, against reading the lines.
+    for file in "$TEXT" "$TAB"; do
+        measure_command "sifterra-filter --all --count" "<=1.5x text, <=2x tab" "wc -l" "$file" \
+            -- wc -l "$file" -- "$FILTER" --all --count "$file"
+        measure_command "sifterra-filter --users" "<=3x text, <=4x tab" "wc -l" "$file" \
+            -- wc -l "$file" -- "$FILTER" --users "$file"
+    done
 fi
 if wanted window; then
     # The window's Import (the read and the Users tree), as the user starts it.
@@ -470,8 +482,8 @@ printf '%-34s %-20s %8s %-14s %8s %6s %11s %7s %5s  %s\n' \
 for row in "${ROWS[@]}"; do echo "$row"; done
 if [ ${#THREE[@]} -gt 0 ]; then
     echo
-    echo "The same runs against wc -l, grep -c -F and rg -c -F (best of $RUNS each, in turns with ours)."
-    printf '%-34s %-12s %8s %8s %8s %8s %6s %6s %6s\n' measurement file ours wc grep rg xwc xgrep xrg
+    echo "The same runs against wc -l, grep -c -F, rg -c -F and rg -c -i -F (best of $RUNS each, in turns with ours)."
+    printf '%-34s %-12s %8s %8s %8s %8s %8s %6s %6s %6s %6s\n' measurement file ours wc grep rg rg-i xwc xgrep xrg xrg-i
     for row in "${THREE[@]}"; do echo "$row"; done
 fi
 echo
