@@ -21,6 +21,7 @@
 #include "find_bar.h"
 #include "results/file_names.h"
 #include "results/results_file.h"
+#include "results_output.h"
 #include "spin_buttons.h"
 #include "status_bar.h"
 #include "status_panels.h"
@@ -114,6 +115,7 @@ void TMainForm::FormCreate(QObject *)
 
 void TMainForm::FormDestroy(QObject *)
 {
+    LastPass.reset();
     FilteredLines.Clear(nullptr);
     Session = LogSession();
 }
@@ -207,6 +209,8 @@ void TMainForm::ImportBtnClick(QObject *Sender)
 // The views of the old log go; the new one's form decides the box or grid.
 void TMainForm::ShowImportedLog()
 {
+    // Nothing of the old log's passes may hold its lines.
+    LastPass.reset();
     TimesText.clear();
     Grid->Cells().Clear(Session.Log());
     Results->Clear();

@@ -32,6 +32,7 @@ class QPushButton;
 class QSettings;
 class QShortcut;
 class QTimer;
+class ResultsOutput;
 class TContextView;
 class TSummaryView;
 class TTimelineView;
@@ -176,9 +177,12 @@ private:
     void CreateFollowControls();
     void FollowChkClick(QObject *Sender);
     void FollowTimerTimer(QObject *Sender);
-    // The results again over the log grown by a look, the view kept at the
-    // end if it was there, the Users tree's node kept.
-    void ShowGrownLog();
+    // The results again over the log grown by a look from line `from` on,
+    // the view kept at the end if it was there, the Users tree's node kept.
+    void ShowGrownLog(std::int64_t from);
+    // The last pass goes on over the lines from `from` on, if it can; false
+    // when it cannot.
+    bool ResumeLastPass(std::int64_t from);
     // What "Save Results to..." writes besides the plain lines.
     enum class ExportForm { Lines, Csv, JsonLines };
     static ExportForm ExportFormOf(const QString &name);
@@ -196,6 +200,10 @@ private:
     void PlaceAnchored();
 
     void ApplyFilter(bool BuildUsers);
+    // Runs `run` (LastPass's run, or its going on), then shows what it
+    // found, on every way out; `usersBuilt`: the Users tree was made anew.
+    // `all` counts every unit, should a full view stop the pass.
+    void RunLastPass(bool usersBuilt, FoundTotalCounter::Job all, const std::function<void()> &run);
     void CheckExpressions();
     void RunIfAutomatic();
     void ShowLineCount();
@@ -304,6 +312,14 @@ private:
     // State.
     LogSession Session;
     ::FilteredLines FilteredLines;
+    // The last pass and its output, which Follow carries on over the lines
+    // appended since when it can, and the summary's group it filters by.
+    std::unique_ptr<ResultsOutput> LastOutput;
+    std::unique_ptr<FilterPass> LastPass;
+    std::function<bool(std::string_view)> LastPassGroup;
+    std::int32_t LastPassStart = 0;
+    // The Users tree was made from whole statements, not from lines.
+    bool UsersFromStatements = false;
     std::int32_t LastStartLine = 0;
     std::int32_t StartLine = 0;
     std::int64_t VisibleCount = 0;

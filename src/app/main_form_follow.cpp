@@ -55,6 +55,7 @@ void TMainForm::FollowTimerTimer(QObject *)
     // lines.
     if (!Session.FromFile() || Operations.Busy() || TotalCounter.Running())
         return;
+    const std::int64_t before = Session.Lines().Count();
     LogGrowth growth;
     try {
         growth = Session.Follow();
@@ -65,7 +66,7 @@ void TMainForm::FollowTimerTimer(QObject *)
     case LogGrowth::Unchanged:
         break;
     case LogGrowth::Appended:
-        ShowGrownLog();
+        ShowGrownLog(growth.FirstChanged == before ? before : -1);
         break;
     case LogGrowth::Replaced:
         // A log that cannot be imported again is told once: following ends.
@@ -80,18 +81,37 @@ void TMainForm::FollowTimerTimer(QObject *)
     }
 }
 
-void TMainForm::ShowGrownLog()
+void TMainForm::ShowGrownLog(std::int64_t from)
 {
     QScrollBar *bar = (Session.GridMode() ? static_cast<QAbstractScrollArea *>(Grid) : Results)
                           ->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     const int position = bar->value();
-    const std::optional<TreeSelection> node = UsersShown->Selection();
     ShowLineCount();
-    ApplyFilter(true);
-    // The pass that builds the tree filters by no node: the one chosen, if
-    // still there, filters the results again.
-    if (UsersShown->Reselect(node))
-        ApplyFilter(false);
+    if (from < 0 || !ResumeLastPass(from)) {
+        const std::optional<TreeSelection> node = UsersShown->Selection();
+        ApplyFilter(true);
+        // The pass that builds the tree filters by no node: the one chosen, if
+        // still there, filters the results again.
+        if (UsersShown->Reselect(node))
+            ApplyFilter(false);
+    }
     bar->setValue(atEnd ? bar->maximum() : position);
+}
+
+// Only the lines appended are read: the results, the counts and the tree
+// grow by theirs.
+bool TMainForm::ResumeLastPass(std::int64_t from)
+{
+    if (!LastPass || !LastPass->CanResume() || UsersFromStatements)
+        return false;
+    ui::OperationQueue::Scope scope(Operations);
+    ++Passes;
+    const std::optional<TreeSelection> node = UsersShown->Selection();
+    UsersShown->StartTree(false);
+    // A text log's pass, which carries no record from line to line.
+    RunLastPass(true, {Session.Aside(), nullptr, LastPass->Options()},
+                [&] { LastPass->Resume(from); });
+    UsersShown->Reselect(node);
+    return true;
 }

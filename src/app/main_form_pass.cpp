@@ -136,20 +136,32 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         Users->hide();
 
     // What the pass reads at its start; the controls may change while it runs.
-    const std::int32_t startLine = StartLine;
+    LastPassStart = StartLine;
     const PassOptions options = CurrentPassOptions();
-    ResultsOutput window(*Results, *Grid, options.Filter.ScreenStopChk,
-                         {[this](std::int64_t row) { SetGridColWidth(row); },
-                          [this](std::int64_t found) { ShowFoundCount(found); },
-                          [this] { return Operations.KeepGoing(); }});
+    LastPass.reset();
+    LastOutput = std::make_unique<ResultsOutput>(
+        *Results, *Grid, options.Filter.ScreenStopChk,
+        ResultsOutput::Hooks{[this](std::int64_t row) { SetGridColWidth(row); },
+                             [this](std::int64_t found) { ShowFoundCount(found); },
+                             [this] { return Operations.KeepGoing(); }});
     Session.Times().CountTimeline = TimelineView->isVisible();
     PassContext context = Session.PassOver(FilteredLines, buildUsers);
-    const std::function<bool(std::string_view)> inGroup = GroupTest();
-    if (GroupFilter)
-        context.StatementFilter = &inGroup;
+    LastPassGroup = GroupFilter ? GroupTest() : nullptr;
+    if (LastPassGroup)
+        context.StatementFilter = &LastPassGroup;
+    if (BuildUsers)
+        UsersFromStatements = WholeChk->isChecked();
     // All of them, should a full view stop the pass: from the same record.
-    FoundTotalCounter::Job all{Session.Aside(), GroupFilter ? inGroup : nullptr, options};
-    FilterPass pass(std::move(context), options, window);
+    FoundTotalCounter::Job all{Session.Aside(), LastPassGroup, options};
+    LastPass = std::make_unique<FilterPass>(std::move(context), options, *LastOutput);
+    RunLastPass(BuildUsers, std::move(all), [this] { LastPass->Run(); });
+}
+
+void TMainForm::RunLastPass(bool usersBuilt, FoundTotalCounter::Job all,
+                            const std::function<void()> &run)
+{
+    FilterPass &pass = *LastPass;
+    const std::int32_t startLine = LastPassStart;
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
         ShowFoundCount(pass.FoundCount());
@@ -159,7 +171,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         } else {
             Results->show();
         }
-        if (BuildUsers) {
+        if (usersBuilt) {
             UsersShown->Show(Session.Users());
             Users->show();
         }
@@ -173,7 +185,7 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         ShowTimes();
     };
     try {
-        pass.Run();
+        run();
         // Lines read after an edit in place are no longer the log's.
         Session.Lines().CheckUnchanged();
     } catch (const OperationCancelled &) {

@@ -52,6 +52,7 @@ private slots:
     void followsALogAppendedInSteps();
     void theViewStaysAtTheEndOnlyWhenItWasThere();
     void theChosenConnectionStaysChosen();
+    void aFollowedLogShowsWhatAFreshImportShows();
     void aLogCutShortIsImportedAgain();
     void untickedAGrowingLogIsLeftAsImported();
 };
@@ -131,6 +132,41 @@ void FollowTest::theChosenConnectionStaysChosen()
     QVERIFY(users->SelectedItem());
     QCOMPARE(users->SelectedItem()->text(0), QString("52"));
     QCOMPARE(f.Panel(4), QString("User: BOB(D/L) / Id: 52"));
+}
+
+// Step by step the results, the saved lines, the counts and the tree are
+// those of the grown log imported afresh.
+void FollowTest::aFollowedLogShowsWhatAFreshImportShows()
+{
+    const QByteArray steps[] = {
+        "-- 08:00:01 new connection USER=bob(d/l) SPID=52,\r\nselect 2\r\n-- a note\r\n",
+        "update t\r\nselect 3\r\n",
+        "-- 08:00:02 active connections USER=cy(d/l) SPID=53,\r\n\r\nselect 4\r\n",
+    };
+    FormFixture f;
+    f.SetChecked("CommentsChk", true);
+    QByteArray log = "-- 08:00:00 new connection USER=ann(d/l) SPID=51,\r\nselect 1\r\n";
+    const QString path = ImportAndFollow(f, log);
+    auto *users = f.Get<ui::TreeView>("Users");
+    for (const QByteArray &step : steps) {
+        Append(path, step);
+        log += step;
+        const int count = static_cast<int>(log.count('\n'));
+        QTRY_COMPARE(f.Panel(0), QString::number(count) + " lines in log");
+
+        FormFixture fresh;
+        fresh.SetChecked("SelectChk", true);
+        fresh.SetChecked("CommentsChk", true);
+        fresh.Import(fresh.WriteLog("fresh.log", log));
+        QCOMPARE(f.ResultLines(), fresh.ResultLines());
+        QCOMPARE(f.FilteredLines(), fresh.FilteredLines());
+        QCOMPARE(f.Panel(1), fresh.Panel(1));
+        QCOMPARE(f.Panel(2), fresh.Panel(2));
+        auto *freshUsers = fresh.Get<ui::TreeView>("Users");
+        QCOMPARE(users->topLevelItemCount(), freshUsers->topLevelItemCount());
+        for (int u = 0; u < users->topLevelItemCount(); ++u)
+            QCOMPARE(users->topLevelItem(u)->text(0), freshUsers->topLevelItem(u)->text(0));
+    }
 }
 
 void FollowTest::aLogCutShortIsImportedAgain()

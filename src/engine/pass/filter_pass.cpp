@@ -23,6 +23,7 @@ void FilterPass::Run()
     state_ = {};
     lastHandled_ = {};
     stoppedEarly_ = false;
+    ranLines_ = false;
     ReadOptions();
     writer_.Start(options_);
     if (options_.WholeChk) {
@@ -41,6 +42,28 @@ void FilterPass::Run()
     // What a run given up left behind goes first: its thread reads from it.
     fileLines_.Close();
     lines_ = ctx_.Stream ? ctx_.Stream : &fileLines_.Open(*ctx_.Log);
+    ReadLines();
+}
+
+bool FilterPass::CanResume() const
+{
+    const bool commentShownAtEnd = options_.CommentsChk && !state_.PendingComment.Empty();
+    return ranLines_ && !stoppedEarly_ && !ctx_.GridMode && !ctx_.Stream && !commentShownAtEnd;
+}
+
+void FilterPass::Resume(std::int64_t from)
+{
+    ranLines_ = false;
+    // The tree the run before built or took holds the lines before these.
+    ctx_.BuildUsers = true;
+    skipping_ = false;
+    fileLines_.Close();
+    lines_ = &fileLines_.Open(*ctx_.Log, from);
+    ReadLines();
+}
+
+void FilterPass::ReadLines()
+{
     block_ = nullptr;
     bool stopped = false;
     try {
@@ -66,6 +89,7 @@ void FilterPass::Run()
     block_ = nullptr;
     lines_ = nullptr;
     fileLines_.Close();
+    ranLines_ = true;
 }
 
 // Whole statements go their own way, so the line-by-line pass stays as fast

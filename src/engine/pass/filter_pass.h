@@ -63,6 +63,16 @@ public:
 
     void Run();
 
+    // Whether Resume can go on from the end of the run before, as if it had
+    // read on: it ran to the end over the lines of a text-form log in its
+    // file, one by one, and showed no comment left pending at the end.
+    bool CanResume() const;
+    // Reads the lines the log has gained from `from` (its count when the run
+    // before ended) on, every state of the run before kept: its results and
+    // counts grow by theirs, and they feed the Users tree. Throws as Run.
+    void Resume(std::int64_t from);
+
+    const PassOptions &Options() const { return given_; }
     std::int64_t FoundCount() const { return writer_.FoundCount(); }
     std::int64_t ShownCount() const { return writer_.ShownCount(); }
     // The lines read when the pass was cancelled.
@@ -74,6 +84,8 @@ private:
     using Step = UnitWriter::Step;
 
     void ReadOptions();
+    // Reads lines_ to its end, and what ends a run.
+    void ReadLines();
     LetterCase Letters() const { return ctx_.Log ? ctx_.Log->Letters() : ctx_.StreamLetters; }
     void RunStatements();
     bool NextLine();
@@ -159,4 +171,6 @@ private:
     std::string_view lastHandled_;
     std::int64_t linesRead_ = 0;
     bool stoppedEarly_ = false;
+    // The last run read every line it needed and ended without an error.
+    bool ranLines_ = false;
 };

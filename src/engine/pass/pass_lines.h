@@ -5,17 +5,17 @@
 #include "store/log_lines.h"
 #include "store/read_ahead.h"
 
-// The lines a pass reads from its log's file, block by block from the first;
+// The lines a pass reads from its log's file, block by block from `first`;
 // in a log of more than one block the next block is read on a second core
 // meanwhile.
 class PassLines {
 public:
     ~PassLines() { Close(); }
 
-    LineSource &Open(const LogLines &log)
+    LineSource &Open(const LogLines &log, std::int64_t first = 0)
     {
         Close();
-        own_ = log.ReadFrom(0);
+        own_ = log.ReadFrom(first);
         if (log.Size() <= BlockReader::kReadSize)
             return *own_;
         readAhead_ = std::make_unique<ReadAheadLines>(*own_);
