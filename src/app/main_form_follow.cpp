@@ -103,13 +103,14 @@ void TMainForm::ShowGrownLog(std::int64_t from)
 // grow by theirs.
 bool TMainForm::ResumeLastPass(std::int64_t from)
 {
-    if (!LastPass || !LastPass->CanResume() || UsersFromStatements)
+    if (!LastPass || !LastPass->CanResume(from) || UsersFromStatements)
         return false;
     ui::OperationQueue::Scope scope(Operations);
     ++Passes;
     const std::optional<TreeSelection> node = UsersShown->Selection();
     UsersShown->StartTree(false);
-    // A text log's pass, which carries no record from line to line.
+    // Should the box fill, all are counted from the record a pass over the
+    // whole log starts from: the one the last pass left, as ApplyFilter's.
     RunLastPass(true, {Session.Aside(), nullptr, LastPass->Options()},
                 [&] { LastPass->Resume(from); });
     UsersShown->Reselect(node);

@@ -76,6 +76,16 @@ TEST_F(Session, ImportWithoutTheTreeLeavesItToThePass)
     EXPECT_EQ(NodesOf(session_.Users()), (Tree{{"EVE(CORP/EVE)", {"51", "52"}}}));
 }
 
+// A tree made over part of a log may name a user that a later line of the
+// same event no longer names: a pass that builds the tree starts afresh.
+TEST_F(Session, APassThatBuildsTheTreeBuildsItAnew)
+{
+    session_.Open(LogLines::FromText(kTabLog));
+    session_.Users().AddLineToUsers("USER=GONE(X/Y) SPID=1,");
+    PassAll(true);
+    EXPECT_EQ(NodesOf(session_.Users()), (Tree{{"EVE(CORP/EVE)", {"51", "52"}}}));
+}
+
 // A failed or stopped import leaves the log in hand as it was.
 TEST_F(Session, KeepsTheOldLogUntilTheNewOneIsReadWhole)
 {

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "form_fixture.h"
+#include "records/trace_record.h"
+#include "string_grid.h"
 #include "tree_view.h"
 
 namespace {
@@ -53,6 +55,7 @@ private slots:
     void theViewStaysAtTheEndOnlyWhenItWasThere();
     void theChosenConnectionStaysChosen();
     void aFollowedLogShowsWhatAFreshImportShows();
+    void aFollowedTabLogShowsWhatAFreshImportShows();
     void aLogCutShortIsImportedAgain();
     void untickedAGrowingLogIsLeftAsImported();
 };
@@ -166,6 +169,64 @@ void FollowTest::aFollowedLogShowsWhatAFreshImportShows()
         QCOMPARE(users->topLevelItemCount(), freshUsers->topLevelItemCount());
         for (int u = 0; u < users->topLevelItemCount(); ++u)
             QCOMPARE(users->topLevelItem(u)->text(0), freshUsers->topLevelItem(u)->text(0));
+    }
+}
+
+// The users of the tree, each with its connections.
+QStringList UserNames(const ui::TreeView &users)
+{
+    QStringList names;
+    for (int u = 0; u < users.topLevelItemCount(); ++u) {
+        const QTreeWidgetItem *user = users.topLevelItem(u);
+        QString name = user->text(0);
+        for (int c = 0; c < user->childCount(); ++c)
+            name += " " + user->child(c)->text(0);
+        names << name;
+    }
+    return names;
+}
+
+// The grid's rows as the cells hold them.
+QList<QStringList> RowsOf(const FormFixture &f)
+{
+    QList<QStringList> rows;
+    const ui::GridCells &cells = f.Grid()->Cells();
+    for (std::int64_t r = 0; r < cells.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < kGridColumns; ++c)
+            row << QString::fromStdString(std::string(cells.Cell(c, r)));
+        rows << row;
+    }
+    return rows;
+}
+
+// The same for a tab-delimited log, an event written over several lines
+// among the steps (its figures come with its last line).
+void FollowTest::aFollowedTabLogShowsWhatAFreshImportShows()
+{
+    const QByteArray steps[] = {
+        "SQL\tBOB\t2\t52\t03/15/99 08:01\t\tApp\tSELECT name\r\n",
+        "FROM t\t83\t41\t12\t3\tD\tbob\tWS2\r\n",
+        "SQL\tCY\t3\t53\t03/15/99 08:02\t\tApp\tupdate t\t5\t2\t0\t0\tD\tcy\tWS3\r\n",
+    };
+    FormFixture f;
+    QByteArray log =
+        "SQL\tANN\t1\t51\t03/15/99 08:00\t\tApp\tselect 1\t1\t1\t1\t1\tD\tann\tWS1\r\n";
+    const QString path = ImportAndFollow(f, log);
+    auto *users = f.Get<ui::TreeView>("Users");
+    for (const QByteArray &step : steps) {
+        Append(path, step);
+        log += step;
+        const int count = static_cast<int>(log.count('\n'));
+        QTRY_COMPARE(f.Panel(0), QString::number(count) + " lines in log");
+
+        FormFixture fresh;
+        fresh.SetChecked("SelectChk", true);
+        fresh.Import(fresh.WriteLog("fresh.log", log));
+        QCOMPARE(RowsOf(f), RowsOf(fresh));
+        QCOMPARE(f.FilteredLines(), fresh.FilteredLines());
+        QCOMPARE(f.Panel(1), fresh.Panel(1));
+        QCOMPARE(UserNames(*users), UserNames(*fresh.Get<ui::TreeView>("Users")));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "pass/event_columns.h"
 #include "pass/pass_pace.h"
 #include "pass/statement_pass.h"
+#include "records/statement_lines.h"
 #include "text/byte_text.h"
 #include "text/letter_case.h"
 
@@ -45,10 +46,13 @@ void FilterPass::Run()
     ReadLines();
 }
 
-bool FilterPass::CanResume() const
+bool FilterPass::CanResume(std::int64_t from) const
 {
     const bool commentShownAtEnd = options_.CommentsChk && !state_.PendingComment.Empty();
-    return ranLines_ && !stoppedEarly_ && !ctx_.GridMode && !ctx_.Stream && !commentShownAtEnd;
+    if (!ranLines_ || stoppedEarly_ || ctx_.Stream || commentShownAtEnd ||
+        from >= ctx_.Log->Count())
+        return false;
+    return !ctx_.GridMode || statement_lines::StartsEvent(text::Trim((*ctx_.Log)[from]));
 }
 
 void FilterPass::Resume(std::int64_t from)
@@ -56,7 +60,10 @@ void FilterPass::Resume(std::int64_t from)
     ranLines_ = false;
     // The tree the run before built or took holds the lines before these.
     ctx_.BuildUsers = true;
+    fullLayouts_ = ctx_.GridMode;
     skipping_ = false;
+    // The record the import read at the log's end is its end no longer.
+    ctx_.LogEnd = nullptr;
     fileLines_.Close();
     lines_ = &fileLines_.Open(*ctx_.Log, from);
     ReadLines();

@@ -63,10 +63,12 @@ public:
 
     void Run();
 
-    // Whether Resume can go on from the end of the run before, as if it had
-    // read on: it ran to the end over the lines of a text-form log in its
-    // file, one by one, and showed no comment left pending at the end.
-    bool CanResume() const;
+    // Whether Resume can go on from line `from` (the end of the run before)
+    // as if it had read on: that run read the lines of a log in its file
+    // one by one to its end, showed no comment left pending there, and in
+    // the tab-delimited form the line `from` begins an event (lines that
+    // carried the last event on would change its rows).
+    bool CanResume(std::int64_t from) const;
     // Reads the lines the log has gained from `from` (its count when the run
     // before ended) on, every state of the run before kept: its results and
     // counts grow by theirs, and they feed the Users tree. Throws as Run.

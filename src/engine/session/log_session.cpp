@@ -102,6 +102,10 @@ bool LogSession::TakeImportedUsers()
 
 PassContext LogSession::PassOver(FilteredLines &filtered, bool buildUsers)
 {
+    // A tree built anew: one made over fewer lines may hold a user that an
+    // event written since in full no longer names.
+    if (buildUsers)
+        users_.Clear();
     PassContext context{stream_ ? nullptr : lines_,
                         gridMode_,
                         buildUsers,

@@ -81,7 +81,8 @@ public:
     // that would otherwise build it; false when there is none (any more).
     bool TakeImportedUsers();
     // The context of a pass over the log that carries the session's record
-    // and Users tree on, its results entered into `filtered`.
+    // on, its results entered into `filtered`; with `buildUsers` it makes
+    // the Users tree anew.
     PassContext PassOver(FilteredLines &filtered, bool buildUsers);
     SidePass Aside() const;
 
