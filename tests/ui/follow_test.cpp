@@ -45,6 +45,35 @@ QString ImportAndFollow(const FormFixture &f, const QByteArray &log)
     return path;
 }
 
+// The users of the tree, each with its connections.
+QStringList UserNames(const FormFixture &f)
+{
+    const auto *users = f.Get<ui::TreeView>("Users");
+    QStringList names;
+    for (int u = 0; u < users->topLevelItemCount(); ++u) {
+        const QTreeWidgetItem *user = users->topLevelItem(u);
+        QString name = user->text(0);
+        for (int c = 0; c < user->childCount(); ++c)
+            name += " " + user->child(c)->text(0);
+        names << name;
+    }
+    return names;
+}
+
+// The grid's rows as the cells hold them.
+QList<QStringList> RowsOf(const FormFixture &f)
+{
+    QList<QStringList> rows;
+    const ui::GridCells &cells = f.Grid()->Cells();
+    for (std::int64_t r = 0; r < cells.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < kGridColumns; ++c)
+            row << QString::fromStdString(std::string(cells.Cell(c, r)));
+        rows << row;
+    }
+    return rows;
+}
+
 } // namespace
 
 class FollowTest : public QObject {
@@ -54,8 +83,8 @@ private slots:
     void followsALogAppendedInSteps();
     void theViewStaysAtTheEndOnlyWhenItWasThere();
     void theChosenConnectionStaysChosen();
+    void aFollowedLogShowsWhatAFreshImportShows_data();
     void aFollowedLogShowsWhatAFreshImportShows();
-    void aFollowedTabLogShowsWhatAFreshImportShows();
     void aLogCutShortIsImportedAgain();
     void untickedAGrowingLogIsLeftAsImported();
 };
@@ -137,20 +166,42 @@ void FollowTest::theChosenConnectionStaysChosen()
     QCOMPARE(f.Panel(4), QString("User: BOB(D/L) / Id: 52"));
 }
 
-// Step by step the results, the saved lines, the counts and the tree are
-// those of the grown log imported afresh.
+// Step by step the results, the grid, the saved lines, the counts and the
+// tree are those of the grown log imported afresh: when the pass goes on over
+// the lines appended, and when it runs again (a comment shown at the end, an
+// event carried on by a line of its own).
+void FollowTest::aFollowedLogShowsWhatAFreshImportShows_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QByteArrayList>("steps");
+    QTest::addColumn<bool>("comments");
+    QTest::newRow("text") << QByteArray("-- 08:00:00 new connection USER=ann(d/l) SPID=51,\r\n"
+                                        "select 1\r\n")
+                          << QByteArrayList{"-- 08:00:01 new connection USER=bob(d/l) SPID=52,\r\n"
+                                            "select 2\r\n-- a note\r\n",
+                                            "update t\r\nselect 3\r\n",
+                                            "-- 08:00:02 active connections USER=cy(d/l) "
+                                            "SPID=53,\r\n\r\nselect 4\r\n"}
+                          << true;
+    // An event written over two steps; its figures come with its last line.
+    QTest::newRow("tab-delimited")
+        << QByteArray(
+               "SQL\tANN\t1\t51\t03/15/99 08:00\t\tApp\tselect 1\t1\t1\t1\t1\tD\tann\tWS1\r\n")
+        << QByteArrayList{"SQL\tBOB\t2\t52\t03/15/99 08:01\t\tApp\tSELECT name\r\n",
+                          "FROM t\t83\t41\t12\t3\tD\tbob\tWS2\r\n",
+                          "SQL\tCY\t3\t53\t03/15/99 08:02\t\tApp\tupdate "
+                          "t\t5\t2\t0\t0\tD\tcy\tWS3\r\n"}
+        << false;
+}
+
 void FollowTest::aFollowedLogShowsWhatAFreshImportShows()
 {
-    const QByteArray steps[] = {
-        "-- 08:00:01 new connection USER=bob(d/l) SPID=52,\r\nselect 2\r\n-- a note\r\n",
-        "update t\r\nselect 3\r\n",
-        "-- 08:00:02 active connections USER=cy(d/l) SPID=53,\r\n\r\nselect 4\r\n",
-    };
+    QFETCH(QByteArray, log);
+    QFETCH(QByteArrayList, steps);
+    QFETCH(bool, comments);
     FormFixture f;
-    f.SetChecked("CommentsChk", true);
-    QByteArray log = "-- 08:00:00 new connection USER=ann(d/l) SPID=51,\r\nselect 1\r\n";
+    f.SetChecked("CommentsChk", comments);
     const QString path = ImportAndFollow(f, log);
-    auto *users = f.Get<ui::TreeView>("Users");
     for (const QByteArray &step : steps) {
         Append(path, step);
         log += step;
@@ -159,74 +210,14 @@ void FollowTest::aFollowedLogShowsWhatAFreshImportShows()
 
         FormFixture fresh;
         fresh.SetChecked("SelectChk", true);
-        fresh.SetChecked("CommentsChk", true);
+        fresh.SetChecked("CommentsChk", comments);
         fresh.Import(fresh.WriteLog("fresh.log", log));
         QCOMPARE(f.ResultLines(), fresh.ResultLines());
-        QCOMPARE(f.FilteredLines(), fresh.FilteredLines());
-        QCOMPARE(f.Panel(1), fresh.Panel(1));
-        QCOMPARE(f.Panel(2), fresh.Panel(2));
-        auto *freshUsers = fresh.Get<ui::TreeView>("Users");
-        QCOMPARE(users->topLevelItemCount(), freshUsers->topLevelItemCount());
-        for (int u = 0; u < users->topLevelItemCount(); ++u)
-            QCOMPARE(users->topLevelItem(u)->text(0), freshUsers->topLevelItem(u)->text(0));
-    }
-}
-
-// The users of the tree, each with its connections.
-QStringList UserNames(const ui::TreeView &users)
-{
-    QStringList names;
-    for (int u = 0; u < users.topLevelItemCount(); ++u) {
-        const QTreeWidgetItem *user = users.topLevelItem(u);
-        QString name = user->text(0);
-        for (int c = 0; c < user->childCount(); ++c)
-            name += " " + user->child(c)->text(0);
-        names << name;
-    }
-    return names;
-}
-
-// The grid's rows as the cells hold them.
-QList<QStringList> RowsOf(const FormFixture &f)
-{
-    QList<QStringList> rows;
-    const ui::GridCells &cells = f.Grid()->Cells();
-    for (std::int64_t r = 0; r < cells.RowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < kGridColumns; ++c)
-            row << QString::fromStdString(std::string(cells.Cell(c, r)));
-        rows << row;
-    }
-    return rows;
-}
-
-// The same for a tab-delimited log, an event written over several lines
-// among the steps (its figures come with its last line).
-void FollowTest::aFollowedTabLogShowsWhatAFreshImportShows()
-{
-    const QByteArray steps[] = {
-        "SQL\tBOB\t2\t52\t03/15/99 08:01\t\tApp\tSELECT name\r\n",
-        "FROM t\t83\t41\t12\t3\tD\tbob\tWS2\r\n",
-        "SQL\tCY\t3\t53\t03/15/99 08:02\t\tApp\tupdate t\t5\t2\t0\t0\tD\tcy\tWS3\r\n",
-    };
-    FormFixture f;
-    QByteArray log =
-        "SQL\tANN\t1\t51\t03/15/99 08:00\t\tApp\tselect 1\t1\t1\t1\t1\tD\tann\tWS1\r\n";
-    const QString path = ImportAndFollow(f, log);
-    auto *users = f.Get<ui::TreeView>("Users");
-    for (const QByteArray &step : steps) {
-        Append(path, step);
-        log += step;
-        const int count = static_cast<int>(log.count('\n'));
-        QTRY_COMPARE(f.Panel(0), QString::number(count) + " lines in log");
-
-        FormFixture fresh;
-        fresh.SetChecked("SelectChk", true);
-        fresh.Import(fresh.WriteLog("fresh.log", log));
         QCOMPARE(RowsOf(f), RowsOf(fresh));
         QCOMPARE(f.FilteredLines(), fresh.FilteredLines());
         QCOMPARE(f.Panel(1), fresh.Panel(1));
-        QCOMPARE(UserNames(*users), UserNames(*fresh.Get<ui::TreeView>("Users")));
+        QCOMPARE(f.Panel(2), fresh.Panel(2));
+        QCOMPARE(UserNames(f), UserNames(fresh));
     }
 }
 
