@@ -341,6 +341,8 @@ private:
     std::optional<::FilteredLines> AllResults;
     FilterOptions AllResultsFilter;
     std::string AllResultsSelection;
+    // The log's lines then: Follow grows the log in place.
+    std::int64_t AllResultsLogLines = 0;
     QString FindHitsText;
     ResultHits Hits;
     std::int64_t CurrentHit = -1;

@@ -109,6 +109,7 @@ void TMainForm::UpdateFindHits()
         GroupFilter.value_or("");
     const bool resultsChanged = !AllResults || AllResultsFilter != options.Filter ||
                                 AllResults->Log() != &Session.Lines() ||
+                                AllResultsLogLines != Session.Lines().Count() ||
                                 AllResultsSelection != selected;
     if (resultsChanged) {
         AllResults.emplace();
@@ -121,6 +122,7 @@ void TMainForm::UpdateFindHits()
         FilterPass(std::move(context), options, output).Run();
         AllResultsFilter = options.Filter;
         AllResultsSelection = selected;
+        AllResultsLogLines = Session.Lines().Count();
     }
     const QString text = FindBar->Text();
     const QString rules = text + (RegexChk->isChecked() ? "\x01r" : "\x01l");

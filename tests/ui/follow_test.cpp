@@ -1,6 +1,7 @@
 // "Follow": a log still being written, appended to by the test in steps,
 // joins the results, the saved lines, the counts and the Users tree.
 #include <QFile>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -83,6 +84,7 @@ private slots:
     void followsALogAppendedInSteps();
     void theViewStaysAtTheEndOnlyWhenItWasThere();
     void theChosenConnectionStaysChosen();
+    void theFindBarCountsTheLinesAppended();
     void aFollowedLogShowsWhatAFreshImportShows_data();
     void aFollowedLogShowsWhatAFreshImportShows();
     void aLogCutShortIsImportedAgain();
@@ -219,6 +221,18 @@ void FollowTest::aFollowedLogShowsWhatAFreshImportShows()
         QCOMPARE(f.Panel(2), fresh.Panel(2));
         QCOMPARE(UserNames(f), UserNames(fresh));
     }
+}
+
+void FollowTest::theFindBarCountsTheLinesAppended()
+{
+    FormFixture f;
+    const QString path = ImportAndFollow(f, Selects(0, 3));
+    QTest::keyClick(f.form.get(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(f.Get("FindText")->hasFocus());
+    QTest::keyClicks(f.Get("FindText"), "select");
+    QTRY_COMPARE(f.Get<QLabel>("FindCount")->text(), QString("1 of 3"));
+    Append(path, Selects(3, 5));
+    QTRY_COMPARE(f.Get<QLabel>("FindCount")->text(), QString("1 of 5"));
 }
 
 void FollowTest::aLogCutShortIsImportedAgain()
