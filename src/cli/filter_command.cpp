@@ -192,10 +192,7 @@ bool CanCollectUsers(CommandInput &stream)
 bool WriteCollectedUsers(CommandInput &stream, OutputWriter &out)
 {
     UsersCollector collector;
-    struct Release {
-        UsersCollector &Collector;
-        ~Release() { Collector.Release(); }
-    } release{collector};
+    const ObserverRelease release(&collector);
     while (const LineBlock *block = stream.NextBlock())
         collector.Take(*block);
     UsersTree users;

@@ -141,6 +141,20 @@ public:
     virtual void Release() noexcept = 0;
 };
 
+// Lets the observer's last block go, on every way out of a scope that ends
+// before the reader that holds the block.
+struct ObserverRelease {
+    BlockObserver *Observer;
+    explicit ObserverRelease(BlockObserver *observer) : Observer(observer) {}
+    ObserverRelease(const ObserverRelease &) = delete;
+    ObserverRelease &operator=(const ObserverRelease &) = delete;
+    ~ObserverRelease()
+    {
+        if (Observer)
+            Observer->Release();
+    }
+};
+
 // Cuts bytes into blocks of whole lines, in large reads. Only the last
 // partial line of a read is carried into the next block, so memory is one
 // block plus the longest line. A read that brings less than it asked for

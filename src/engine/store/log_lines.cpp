@@ -69,19 +69,6 @@ private:
     std::string data_;
 };
 
-// Lets the observer's last block go before the reader that holds it.
-struct ObserverRelease {
-    BlockObserver *Observer;
-    explicit ObserverRelease(BlockObserver *observer) : Observer(observer) {}
-    ObserverRelease(const ObserverRelease &) = delete;
-    ObserverRelease &operator=(const ObserverRelease &) = delete;
-    ~ObserverRelease()
-    {
-        if (Observer)
-            Observer->Release();
-    }
-};
-
 } // namespace
 
 // The store's lines read again. Each block is checked against what the
