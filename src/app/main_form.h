@@ -317,7 +317,6 @@ private:
     std::unique_ptr<ResultsOutput> LastOutput;
     std::unique_ptr<FilterPass> LastPass;
     std::function<bool(std::string_view)> LastPassGroup;
-    std::int32_t LastPassStart = 0;
     // The Users tree was made from whole statements, not from lines.
     bool UsersFromStatements = false;
     std::int32_t LastStartLine = 0;

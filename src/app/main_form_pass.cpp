@@ -136,7 +136,6 @@ void TMainForm::ApplyFilter(bool BuildUsers)
         Users->hide();
 
     // What the pass reads at its start; the controls may change while it runs.
-    LastPassStart = StartLine;
     const PassOptions options = CurrentPassOptions();
     LastPass.reset();
     LastOutput = std::make_unique<ResultsOutput>(
@@ -161,7 +160,7 @@ void TMainForm::RunLastPass(bool usersBuilt, FoundTotalCounter::Job all,
                             const std::function<void()> &run)
 {
     FilterPass &pass = *LastPass;
-    const std::int32_t startLine = LastPassStart;
+    const std::int32_t startLine = pass.Options().Filter.StartLine;
     // Shown on every way out, with what was written so far.
     const auto cleanUp = [&] {
         ShowFoundCount(pass.FoundCount());
